@@ -1,0 +1,65 @@
+# Every layer is a static library made of the sources in its folder. Platform
+# variants are picked by name: `*_posix.cpp` and the folders `posix/` and
+# `console/` build on POSIX, `*_win32.cpp` and `win32/` on Windows.
+
+# Engine code (everything the installer stub links) is built without
+# exceptions and RTTI; cli/ and pack/ use the whole standard library.
+set(VZN_LEAN_FLAGS -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+
+function(vzn_platform_sources out dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  set(kept "")
+  foreach(f IN LISTS all)
+    file(RELATIVE_PATH rel "${dir}" "${f}")
+    if(rel MATCHES "(^|/)(win32/|[^/]*_win32\\.c(pp)?$)")
+      if(WIN32)
+        list(APPEND kept "${f}")
+      endif()
+    elseif(rel MATCHES "(^|/)(posix/|console/|[^/]*_posix\\.c(pp)?$)")
+      if(NOT WIN32)
+        list(APPEND kept "${f}")
+      endif()
+    else()
+      list(APPEND kept "${f}")
+    endif()
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
+# vzn_layer(NAME [LEAN] [DEPS lib...])
+function(vzn_layer name)
+  cmake_parse_arguments(L "LEAN" "" "DEPS" ${ARGN})
+  vzn_platform_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT srcs)
+    # A layer that has only headers so far.
+    add_library(vzn_${name} INTERFACE)
+    target_include_directories(vzn_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(vzn_${name} INTERFACE ${L_DEPS})
+    return()
+  endif()
+  add_library(vzn_${name} STATIC ${srcs})
+  target_include_directories(vzn_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  if(L_DEPS)
+    target_link_libraries(vzn_${name} PUBLIC ${L_DEPS})
+  endif()
+  if(L_LEAN)
+    target_compile_options(vzn_${name} PRIVATE ${VZN_LEAN_FLAGS})
+  endif()
+endfunction()
+
+# vzn_test_suite(NAME SOURCES_DIR LIBS...): one test program per layer.
+function(vzn_test_suite name)
+  vzn_platform_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${srcs})
+  target_include_directories(${name}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} vzn_testing GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    # Discovery would run every program under the emulator at build time.
+    add_test(NAME ${name} COMMAND ${name}_tests)
+  else()
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

@@ -1,0 +1,18 @@
+#pragma once
+// What the process learns about its surroundings. Every text result is a path
+// in a buffer of `capacity` bytes; false when it does not fit or is unknown.
+#include <cstddef>
+#include <cstdint>
+
+namespace vzn {
+
+bool GetModulePath(char* out, size_t capacity);
+// The temporary folder, with a trailing backslash.
+bool GetTempFolder(char* out, size_t capacity);
+bool GetCurrentFolder(char* out, size_t capacity);
+// Milliseconds since an arbitrary start; wraps around.
+uint32_t TickCount();
+// Seconds since 1970-01-01 UTC.
+int64_t CurrentTimeSeconds();
+
+}  // namespace vzn
