@@ -1,0 +1,11 @@
+#include <cstdlib>
+
+#include "sys/random.h"
+
+namespace vzn {
+
+void SeedPseudoRandom(uint32_t seed) { std::srand(seed); }
+
+int NextPseudoRandom() { return std::rand(); }
+
+}  // namespace vzn

@@ -1,0 +1,81 @@
+#include "sys/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace vzn {
+namespace {
+
+constexpr size_t kCapacity = 272;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(EnvironmentTest, PathsComeInBackslashForm) {
+  char path[kCapacity];
+  ASSERT_TRUE(GetModulePath(path, sizeof path));
+  EXPECT_TRUE(EndsWith(path, "\\sys_tests") || EndsWith(path, "\\sys_tests.exe")) << path;
+  EXPECT_EQ(std::strchr(path, '/'), nullptr);
+
+  ASSERT_TRUE(GetTempFolder(path, sizeof path));
+  EXPECT_TRUE(EndsWith(path, "\\")) << path;
+  EXPECT_EQ(std::strchr(path, '/'), nullptr);
+
+  ASSERT_TRUE(GetCurrentFolder(path, sizeof path));
+  EXPECT_NE(path[0], '\0');
+  EXPECT_EQ(std::strchr(path, '/'), nullptr);
+}
+
+TEST(EnvironmentTest, TooSmallBuffersFail) {
+  char path[3];
+  EXPECT_FALSE(GetModulePath(path, sizeof path));
+  EXPECT_FALSE(GetTempFolder(path, 1));
+  EXPECT_FALSE(GetCurrentFolder(path, 1));
+}
+
+#ifndef _WIN32
+TEST(EnvironmentTest, TempFolderFollowsTmpdir) {
+  struct Case {
+    const char* tmpdir;  // null: unset
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, "\\tmp\\"}, {"", "\\tmp\\"}, {"/var/x", "\\var\\x\\"}, {"/var/x/", "\\var\\x\\"}};
+  const char* saved = std::getenv("TMPDIR");
+  const std::string original = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    if (c.tmpdir != nullptr)
+      setenv("TMPDIR", c.tmpdir, 1);
+    else
+      unsetenv("TMPDIR");
+    char path[kCapacity];
+    ASSERT_TRUE(GetTempFolder(path, sizeof path));
+    EXPECT_STREQ(path, c.expected);
+  }
+  char path[8];
+  setenv("TMPDIR", "/abcdef", 1);
+  EXPECT_FALSE(GetTempFolder(path, sizeof path)) << "no room for the backslash";
+  if (saved != nullptr)
+    setenv("TMPDIR", original.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+#endif
+
+TEST(EnvironmentTest, ClocksTell) {
+  EXPECT_LE(std::llabs(CurrentTimeSeconds() - static_cast<long long>(std::time(nullptr))), 2);
+  const uint32_t start = TickCount();
+  const int64_t deadline = CurrentTimeSeconds() + 3;
+  while (TickCount() == start && CurrentTimeSeconds() < deadline) {
+  }
+  EXPECT_LT(TickCount() - start, 3000u) << "the tick counter moves in milliseconds";
+  EXPECT_NE(TickCount(), start);
+}
+
+}  // namespace
+}  // namespace vzn
