@@ -1,0 +1,34 @@
+#pragma once
+// The shell's run variables. One thread owns them; the window's handlers,
+// which run nested inside the installation run, talk to it only through them.
+#include <cstdint>
+
+#include "fs/file.h"
+
+namespace vzn {
+
+struct RunState {
+  void* moduleInstance;  // loads icons and dialog templates
+  char ownPath[PATH_BUFFER_SIZE];
+  void* mainWindow;      // null in a silent run: prompts then have no owner
+  int32_t resultCode;
+  int32_t abortRequested;
+  int32_t extractionStarted;
+  int32_t waitingForSetup;
+  int32_t overwriteAll;
+  int32_t startPromptPending;
+  int32_t autoCheckAtStart;
+  int32_t authenticityChecked;
+  int32_t directoryPasswordKnown;
+  char setupParameters[PATH_BUFFER_SIZE];
+  char currentEntryName[PATH_BUFFER_SIZE];
+};
+
+extern RunState runState;
+
+// The fresh start of a run once the payload is read: every flag that the run
+// sets is cleared. The instance, ownPath, mainWindow and waitingForSetup
+// belong to the program's entry and stay.
+void ResetRunState();
+
+}  // namespace vzn
