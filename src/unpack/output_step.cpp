@@ -1,0 +1,42 @@
+#include "crypto/crc32.h"
+#include "fs/file.h"
+#include "unpack/unpacker.h"
+
+namespace vzn {
+namespace {
+
+// Truncated, in 64-bit arithmetic, and never above 100.
+int32_t ProgressPercent(int64_t produced, int64_t total) {
+  if (total <= 0) return 0;
+  const int64_t percent = produced * 100 / total;
+  return percent > 100 ? 100 : int32_t(percent);
+}
+
+}  // namespace
+
+void Unpacker::OutputChunk(const uint8_t* bytes, uint32_t count) {
+  WriteOutput(bytes, count);
+  CountOutput(count);
+}
+
+void Unpacker::WriteOutput(const uint8_t* bytes, uint32_t count) {
+  if (!host_.discard && WriteBytes(host_.outputFile, bytes, count) != int64_t(count)) {
+    Fail(UNPACK_RESULT_WRITE_FAILED);
+  }
+  stream_.crc = Crc32Update(stream_.crc, bytes, count);
+}
+
+void Unpacker::CountOutput(uint32_t count) {
+  stream_.bytesProduced += count;
+  stream_.lastChunkSize = int32_t(count);
+  ReportProgress();
+}
+
+bool Unpacker::ReportProgress() {
+  const int32_t percent = ProgressPercent(stream_.bytesProduced, stream_.unpackedSize);
+  if (host_.ReportProgressToCaller(percent, stream_.lastChunkSize)) return true;
+  Fail(UNPACK_RESULT_STOPPED);
+  return false;
+}
+
+}  // namespace vzn

@@ -1,0 +1,80 @@
+#pragma once
+// The unpack step: what the archive object holds for one extract or test run,
+// and the decoding of one file entry into its contents.
+#include <cstdint>
+
+#include "crypto/aes.h"
+#include "unpack/unpack_stream.h"
+
+namespace vzn {
+
+class BitReader;
+
+// Result codes that the unpack step sets in the host.
+constexpr int32_t UNPACK_RESULT_NO_MEMORY = 8;
+constexpr int32_t UNPACK_RESULT_WRITE_FAILED = 101;
+constexpr int32_t UNPACK_RESULT_STOPPED = 2926;
+constexpr int32_t UNPACK_RESULT_UNKNOWN_FORMAT = 9500;   // version or encryption kind
+constexpr int32_t UNPACK_RESULT_UNKNOWN_METHOD = 9960;
+constexpr int32_t UNPACK_RESULT_CRC_ENCRYPTED = 9961;    // commonly a wrong password
+constexpr int32_t UNPACK_RESULT_CRC = 9962;
+
+class Unpacker {
+ public:
+  static constexpr uint32_t COPY_BUFFER_SIZE = 65536;
+  static_assert(COPY_BUFFER_SIZE % 16 == 0, "reads of whole cipher blocks");
+
+  explicit Unpacker(UnpackHost& host) : host_(host) {}
+  ~Unpacker() { Release(); }
+  Unpacker(const Unpacker&) = delete;
+  Unpacker& operator=(const Unpacker&) = delete;
+
+  // Creates the bit reader of a run; false, with result 8, when memory is short.
+  bool StartRun();
+  // Releases the bit reader and the decoders; the copy buffer stays.
+  void EndRun();
+  // Releases everything, for the archive object's close.
+  void Release();
+
+  // The entry's key, filled by the archive object's key step.
+  AesDecryptContext& DecryptContext() { return decryptContext_; }
+  UnpackStream& Stream() { return stream_; }
+  // Valid between StartRun and EndRun.
+  BitReader& Bits() { return *bitReader_; }
+
+  // Decodes one file entry from the archive file's position; the outcome is
+  // host.resultCode and, unless discarding, the output file's contents.
+  void DecodeEntry(const UnpackEntry& entry);
+
+  // Up to count packed bytes, continuing into the next volume and decrypting.
+  // destination must hold count rounded up to 16, since decryption works on
+  // whole blocks. Returns the bytes delivered (0 when the file ends or a read
+  // fails), or -1 when a volume switch failed.
+  int64_t ReadPacked(uint8_t* destination, uint32_t count);
+
+  // The output step: WriteOutput, then CountOutput.
+  void OutputChunk(const uint8_t* bytes, uint32_t count);
+  // Writes unless discarding (a short write sets 101) and runs the CRC.
+  void WriteOutput(const uint8_t* bytes, uint32_t count);
+  // Counts produced bytes and reports progress; decoders with a reporting
+  // cadence of their own call it at that cadence.
+  void CountOutput(uint32_t count);
+  // False, with result 2926, when the caller asks to stop.
+  bool ReportProgress();
+
+ private:
+  void FillStream(const UnpackEntry& entry);
+  void RunMethod(const UnpackEntry& entry);
+  void DecodeCompressed(const UnpackEntry& entry);
+  void CopyStored();
+  void JudgeCrc(const UnpackEntry& entry);
+  void Fail(int32_t code);
+
+  UnpackHost& host_;
+  UnpackStream stream_ = {};
+  AesDecryptContext decryptContext_ = {};
+  BitReader* bitReader_ = nullptr;
+  uint8_t* copyBuffer_ = nullptr;
+};
+
+}  // namespace vzn

@@ -1,0 +1,83 @@
+#include "unpack/bit_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "crypto/test_bytes.h"
+#include "unpack/unpack_harness.h"
+
+namespace vzn {
+namespace {
+
+using testing::Bytes;
+using testing::UnpackHarness;
+
+// Bit p of the stream is bit 31 - p % 32 of little-endian word p / 32.
+uint32_t ReferenceWindow(const Bytes& bytes, uint64_t position) {
+  uint32_t window = 0;
+  for (uint64_t p = position; p < position + 32; ++p) {
+    const uint8_t byte = bytes[p / 32 * 4 + 3 - p % 32 / 8];
+    window = window << 1 | ((byte >> (7 - p % 8)) & 1);
+  }
+  return window;
+}
+
+BitReader& StartReader(UnpackHarness& harness, const Bytes& packed) {
+  harness.OpenArchive(packed);
+  harness.unpacker.Stream().packedLeft = int64_t(packed.size());
+  BitReader& bits = harness.unpacker.Bits();
+  bits.Start();
+  return bits;
+}
+
+TEST(BitReaderTest, FirstBitIsBitSevenOfTheFourthByte) {
+  UnpackHarness harness;
+  ASSERT_TRUE(harness.Ready());
+  const Bytes packed = {0x10, 0x20, 0x30, 0x80, 0x50, 0x60, 0x70, 0x01};
+  BitReader& bits = StartReader(harness, packed);
+  EXPECT_EQ(bits.Window(), 0x80302010u);
+  EXPECT_EQ(bits.Window() >> 31, 1u);
+  const uint8_t expected[] = {0x80, 0x30, 0x20, 0x10, 0x01, 0x70, 0x60, 0x50};
+  for (uint8_t byte : expected) {
+    EXPECT_EQ(bits.Window() >> 24, byte);
+    bits.Skip(8);
+  }
+}
+
+// Random skips over several refills, plain and through the decryption: a
+// refill that loses, repeats or misaligns a word shows as a wrong window.
+TEST(BitReaderTest, MatchesReferenceAcrossRefills) {
+  const Bytes plain = testing_bytes::RandomBytes(70000, 7);
+  for (uint32_t kind : {0u, 2u}) {
+    SCOPED_TRACE(kind);
+    UnpackHarness harness;
+    ASSERT_TRUE(harness.Ready());
+    harness.host.encryption = kind;
+    if (kind != 0) harness.UseKey(kind, "secret");
+    const Bytes packed = kind ? testing::EncryptEntry(plain, kind, "secret") : plain;
+    BitReader& bits = StartReader(harness, packed);
+    std::mt19937 generator(11);
+    const uint64_t end = plain.size() * 8 - 32;
+    for (uint64_t position = 0; position <= end;) {
+      ASSERT_EQ(bits.Window(), ReferenceWindow(plain, position)) << "bit " << position;
+      const uint32_t n = generator() % 33;
+      bits.Skip(n);
+      position += n;
+    }
+  }
+}
+
+TEST(BitReaderTest, ReadsZerosBeyondAShortStream) {
+  UnpackHarness harness;
+  ASSERT_TRUE(harness.Ready());
+  BitReader& bits = StartReader(harness, {1, 2, 3, 4, 5, 6});
+  bits.Skip(32);
+  EXPECT_EQ(bits.Window(), 0x00000605u);
+  bits.Skip(32);
+  EXPECT_EQ(bits.Window(), 0u);
+}
+
+}  // namespace
+}  // namespace vzn
