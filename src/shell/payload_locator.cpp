@@ -20,7 +20,11 @@ namespace {
 constexpr int64_t AUTO_CHECK_SIZE_LIMIT = 16777216;  // larger files are checked on Install only
 constexpr char LANGUAGE_FILE_EXTENSION[] = ".~cx";
 
-void CopyPathText(char* out, const char* text) { std::snprintf(out, PATH_BUFFER_SIZE, "%s", text); }
+void CopyPathText(char* out, const char* text) {
+  const size_t length = strnlen(text, PATH_CAPACITY);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+}
 
 // Scans bytes of the file: the first position i < n - 18 whose 18 bytes (all
 // inside the window) hold a header, or -1.

@@ -1,0 +1,26 @@
+# Debian packages the build and the tests need; installs the missing ones.
+# Sourced by scripts/test and scripts/demo.
+
+VZN_PACKAGES=(
+  cmake ninja-build g++ python3
+  googletest libgtest-dev libbenchmark-dev
+  zlib1g-dev libssl-dev
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  wine64 xvfb xdotool
+)
+
+vzn_install_deps() {
+  local missing=()
+  local p
+  for p in "${VZN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages (install them as root): ${missing[*]}" >&2
+    return 1
+  fi
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}

@@ -1,0 +1,132 @@
+// vzn hash: CRC-32 and MD5 as commonly published; SHA-256 and SHA-512 as the
+// archive format computes them.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/command.h"
+#include "crypto/crc32.h"
+#include "crypto/md5.h"
+#include "crypto/sha256.h"
+#include "crypto/sha512.h"
+#include "fs/file.h"
+
+namespace vzn::cli {
+namespace {
+
+// One digest algorithm behind a common face, fed in pieces.
+class Digest {
+ public:
+  virtual ~Digest() = default;
+  virtual void Update(const uint8_t* data, uint32_t length) = 0;
+  virtual std::string FinishHex() = 0;
+};
+
+std::string Hex(const uint8_t* bytes, size_t count) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+  }
+  return text;
+}
+
+class Crc32Digest : public Digest {
+ public:
+  void Update(const uint8_t* data, uint32_t length) override { crc_ = Crc32Update(crc_, data, length); }
+  std::string FinishHex() override {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(~crc_));
+    return text;
+  }
+
+ private:
+  uint32_t crc_ = 0xFFFFFFFF;
+};
+
+class Md5Digest : public Digest {
+ public:
+  Md5Digest() { Md5Init(context_); }
+  void Update(const uint8_t* data, uint32_t length) override { Md5Update(context_, data, length); }
+  std::string FinishHex() override {
+    uint8_t digest[16];
+    Md5Final(digest, context_);
+    return Hex(digest, sizeof digest);
+  }
+
+ private:
+  Md5Context context_;
+};
+
+class Sha256Digest : public Digest {
+ public:
+  Sha256Digest() { Sha256Init(context_); }
+  void Update(const uint8_t* data, uint32_t length) override { Sha256Update(context_, data, length); }
+  std::string FinishHex() override {
+    uint8_t digest[32];
+    Sha256Final(digest, context_);
+    return Hex(digest, sizeof digest);
+  }
+
+ private:
+  Sha256Context context_;
+};
+
+class Sha512Digest : public Digest {
+ public:
+  Sha512Digest() { Sha512Init(context_); }
+  void Update(const uint8_t* data, uint32_t length) override { Sha512Update(context_, data, length); }
+  std::string FinishHex() override {
+    uint8_t digest[64];
+    Sha512Final(digest, context_);
+    return Hex(digest, sizeof digest);
+  }
+
+ private:
+  Sha512Context context_;
+};
+
+std::unique_ptr<Digest> MakeDigest(const std::string& name) {
+  if (name == "crc32") return std::make_unique<Crc32Digest>();
+  if (name == "md5") return std::make_unique<Md5Digest>();
+  if (name == "sha256") return std::make_unique<Sha256Digest>();
+  if (name == "sha512") return std::make_unique<Sha512Digest>();
+  throw CommandFailure{USAGE_ERROR, "unknown algorithm '" + name + "' (crc32, md5, sha256 or sha512)"};
+}
+
+std::string HashFile(const std::string& name, const std::string& algorithm) {
+  FileHandle file = OpenFile(ToEnginePath(name).c_str(), "rb");
+  if (file == INVALID_FILE) throw CommandFailure{5, "cannot open '" + name + "'"};
+  std::unique_ptr<Digest> digest = MakeDigest(algorithm);
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[1 << 16]);
+  int64_t got;
+  while ((got = ReadBytes(file, buffer.get(), 1 << 16)) > 0) digest->Update(buffer.get(), static_cast<uint32_t>(got));
+  CloseFile(file);
+  if (got < 0) throw CommandFailure{5, "cannot read '" + name + "'"};
+  return digest->FinishHex();
+}
+
+}  // namespace
+
+int RunHash(const Arguments& args) {
+  std::string algorithm = "sha256";
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--algo") {
+      if (++i == args.size()) throw CommandFailure{USAGE_ERROR, "--algo needs a value"};
+      algorithm = args[i];
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      throw CommandFailure{USAGE_ERROR, "unknown option '" + args[i] + "'"};
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  MakeDigest(algorithm);  // rejects an unknown name before any file is read
+  if (files.empty()) throw CommandFailure{USAGE_ERROR, "hash needs at least one FILE"};
+  for (const std::string& name : files) std::printf("%s  %s\n", HashFile(name, algorithm).c_str(), name.c_str());
+  return 0;
+}
+
+}  // namespace vzn::cli
