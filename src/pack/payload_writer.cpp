@@ -112,17 +112,17 @@ bool EncodeSettings(const SfxSettingsValues& s, std::string* block, std::string*
   return true;
 }
 
-bool BuildInstaller(const PayloadSpec& spec, std::string* installer, std::string* error) {
-  std::string padded = PaddedStub(spec.stub);
+bool BuildInstaller(const PayloadSpec& payload, std::string* installer, std::string* error) {
+  std::string padded = PaddedStub(payload.stub);
   std::string settings;
-  if (!CheckStub(padded, error) || !CheckLanguageText(spec.languageText, error) ||
-      !EncodeSettings(spec.settings, &settings, error))
+  if (!CheckStub(padded, error) || !CheckLanguageText(payload.languageText, error) ||
+      !EncodeSettings(payload.settings, &settings, error))
     return false;
   *installer = std::move(padded);
-  installer->append(SfxHeaderBytes(MakeSfxHeader(static_cast<int32_t>(spec.languageText.size()))));
-  installer->append(spec.languageText);
+  installer->append(SfxHeaderBytes(MakeSfxHeader(static_cast<int32_t>(payload.languageText.size()))));
+  installer->append(payload.languageText);
   installer->append(settings);
-  installer->append(spec.archive);
+  installer->append(payload.archive);
   return true;
 }
 

@@ -39,7 +39,7 @@ struct PayloadSpec {
 
 // False with *error set when a piece breaks a limit or the stub would keep
 // the locator from finding the header.
-bool BuildInstaller(const PayloadSpec& spec, std::string* installer, std::string* error);
+bool BuildInstaller(const PayloadSpec& payload, std::string* installer, std::string* error);
 
 // The pieces of BuildInstaller, for payloads assembled by hand (tests build
 // damaged ones this way). They check nothing.

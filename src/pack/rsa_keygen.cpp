@@ -7,7 +7,7 @@
 #include "crypto/bignum.h"
 #include "crypto/wipe.h"
 #include "pack/rsa_private.h"
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 namespace vzn {
 namespace {

@@ -14,7 +14,7 @@ bool AcceptsKind(char conversion, char kind) {
 }
 
 // Flags, width and precision take no argument; '*' and length modifiers
-// would, so they end the specification and fail the match.
+// would, so they end the conversion and fail the match.
 const char* SkipFlagsWidthPrecision(const char* p) {
   while (*p != '\0' && std::strchr("-+ #0123456789.", *p) != nullptr) ++p;
   return p;

@@ -11,7 +11,7 @@
 #include "shell/run_state.h"
 #include "shell/sfx_settings.h"
 #include "sys/environment.h"
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 namespace vzn {
 

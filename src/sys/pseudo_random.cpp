@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 namespace vzn {
 

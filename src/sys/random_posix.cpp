@@ -1,8 +1,7 @@
-// getentropy rather than getrandom: <sys/random.h> is hidden behind this
-// layer's own "sys/random.h" on the include path.
+// getentropy: the bytes come straight from the kernel and need no open file.
 #include <unistd.h>
 
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 namespace vzn {
 

@@ -3,7 +3,7 @@
 // systems the installer supports, unlike BCryptGenRandom.
 #include <ntsecapi.h>
 
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 namespace vzn {
 

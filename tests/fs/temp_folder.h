@@ -7,7 +7,7 @@
 
 #include "fs/file.h"
 #include "sys/environment.h"
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 namespace vzn::testing {
 

@@ -8,28 +8,28 @@
 namespace vzn {
 namespace {
 
-PayloadSpec ValidSpec() {
-  PayloadSpec spec;
-  spec.stub = "MZ stub";
-  spec.languageText = "[description]\n0=x\n";
-  spec.settings.setupProgram = "setup.exe";
-  spec.archive = "ARCHIVE";
-  return spec;
+PayloadSpec ValidPayload() {
+  PayloadSpec payload;
+  payload.stub = "MZ stub";
+  payload.languageText = "[description]\n0=x\n";
+  payload.settings.setupProgram = "setup.exe";
+  payload.archive = "ARCHIVE";
+  return payload;
 }
 
 TEST(PayloadWriter, LaysOutStubHeaderTextSettingsAndArchive) {
-  const PayloadSpec spec = ValidSpec();
+  const PayloadSpec payload = ValidPayload();
   std::string installer, error, settings;
-  ASSERT_TRUE(BuildInstaller(spec, &installer, &error)) << error;
-  ASSERT_TRUE(EncodeSettings(spec.settings, &settings, &error));
+  ASSERT_TRUE(BuildInstaller(payload, &installer, &error)) << error;
+  ASSERT_TRUE(EncodeSettings(payload.settings, &settings, &error));
 
-  EXPECT_EQ(installer.substr(0, spec.stub.size()), spec.stub);
-  EXPECT_EQ(installer.find_first_not_of('\0', spec.stub.size()), static_cast<size_t>(PAYLOAD_SCAN_START));
+  EXPECT_EQ(installer.substr(0, payload.stub.size()), payload.stub);
+  EXPECT_EQ(installer.find_first_not_of('\0', payload.stub.size()), static_cast<size_t>(PAYLOAD_SCAN_START));
   const std::string header = installer.substr(PAYLOAD_SCAN_START, sizeof(SfxHeader));
   EXPECT_EQ(header, std::string("VZ5SFX\xCE\xB0\x01\x00\x05\x00\x00\x00\x12\x00\x00\x00", 18));
   const size_t textStart = PAYLOAD_SCAN_START + sizeof(SfxHeader);
-  EXPECT_EQ(installer.substr(textStart, spec.languageText.size()), spec.languageText);
-  EXPECT_EQ(installer.substr(textStart + spec.languageText.size()), settings + spec.archive);
+  EXPECT_EQ(installer.substr(textStart, payload.languageText.size()), payload.languageText);
+  EXPECT_EQ(installer.substr(textStart + payload.languageText.size()), settings + payload.archive);
 }
 
 TEST(PayloadWriter, EncodesIntsAndLengthPrefixedTexts) {
@@ -48,11 +48,11 @@ TEST(PayloadWriter, EncodesIntsAndLengthPrefixedTexts) {
 }
 
 TEST(PayloadWriter, KeepsAStubLongerThanTheScanStart) {
-  PayloadSpec spec = ValidSpec();
-  spec.stub = std::string(PAYLOAD_SCAN_START + 5, 's');
+  PayloadSpec payload = ValidPayload();
+  payload.stub = std::string(PAYLOAD_SCAN_START + 5, 's');
   std::string installer, error;
-  ASSERT_TRUE(BuildInstaller(spec, &installer, &error)) << error;
-  EXPECT_EQ(installer.substr(spec.stub.size(), 6), "VZ5SFX");
+  ASSERT_TRUE(BuildInstaller(payload, &installer, &error)) << error;
+  EXPECT_EQ(installer.substr(payload.stub.size(), 6), "VZ5SFX");
 }
 
 TEST(PayloadWriter, AcceptsPiecesAtTheirLimitsAndRejectsAnythingBeyond) {
@@ -86,10 +86,10 @@ TEST(PayloadWriter, AcceptsPiecesAtTheirLimitsAndRejectsAnythingBeyond) {
       {"empty language text", [](PayloadSpec* s) { s->languageText.clear(); }, false},
   };
   for (const auto& c : cases) {
-    PayloadSpec spec = ValidSpec();
-    c.change(&spec);
+    PayloadSpec payload = ValidPayload();
+    c.change(&payload);
     std::string installer, error;
-    EXPECT_EQ(BuildInstaller(spec, &installer, &error), c.accepted) << c.name;
+    EXPECT_EQ(BuildInstaller(payload, &installer, &error), c.accepted) << c.name;
     EXPECT_EQ(error.empty(), c.accepted) << c.name << ": " << error;
   }
 
@@ -103,10 +103,10 @@ TEST(PayloadWriter, AcceptsPiecesAtTheirLimitsAndRejectsAnythingBeyond) {
       {"stub with a header of its own", stubWithHeader, false},
   };
   for (const auto& c : stubs) {
-    PayloadSpec spec = ValidSpec();
-    spec.stub = c.stub;
+    PayloadSpec payload = ValidPayload();
+    payload.stub = c.stub;
     std::string installer, error;
-    EXPECT_EQ(BuildInstaller(spec, &installer, &error), c.accepted) << c.name << ": " << error;
+    EXPECT_EQ(BuildInstaller(payload, &installer, &error), c.accepted) << c.name << ": " << error;
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sys/environment.h"
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 namespace vzn {
 namespace {

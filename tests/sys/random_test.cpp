@@ -1,4 +1,4 @@
-#include "sys/random.h"
+#include "sys/randomness.h"
 
 #include <gtest/gtest.h>
 
