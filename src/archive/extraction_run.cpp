@@ -1,0 +1,291 @@
+// The extraction run behind Extract and Test: volume by volume, entry by
+// entry, decide, create, decode, report, and finish each output file.
+#include <cstring>
+
+#include "archive/archive_result.h"
+#include "archive/block_header.h"
+#include "archive/entry_step.h"
+#include "archive/file_times.h"
+#include "archive/output_path.h"
+#include "archive/run_log.h"
+#include "archive/vzn_archive.h"
+#include "fs/path.h"
+
+namespace vzn {
+
+static bool SamePathIgnoringCase(const char* a, const char* b) {
+  char upperA[PATH_BUFFER_SIZE];
+  char upperB[PATH_BUFFER_SIZE];
+  std::memcpy(upperA, a, strnlen(a, PATH_CAPACITY) + 1);
+  std::memcpy(upperB, b, strnlen(b, PATH_CAPACITY) + 1);
+  upperA[PATH_CAPACITY] = upperB[PATH_CAPACITY] = '\0';
+  UpperCase(upperA);
+  UpperCase(upperB);
+  return std::strcmp(upperA, upperB) == 0;
+}
+
+static UnpackEntry UnpackEntryOf(const EntryRecord& record) {
+  return UnpackEntry{record.version, record.method,     record.flags,      record.filterHeaderFlag,
+                     record.encryption, record.crc, record.packedSize, record.unpackedSize};
+}
+
+void VznArchive::ExtractionRun(const EntryList* include, const EntryList* exclude) {
+  runInclude = include;
+  runExclude = exclude;
+  lastEntryName[0] = '\0';
+  retry = 0;
+  continuation = 0;
+  while (OpenVolume()) {
+    const int64_t start = reader.archiveOffset + reader.archiveHeaderSize;
+    reader.walkPosition = start;
+    AnnounceVolumeTotal(include, exclude);
+    reader.walkPosition = start;
+    if (resultCode == 0) WalkVolume();
+    if (!reader.multiVolume || reader.lastVolume || resultCode != 0) break;
+    reader.continuationAllowed = true;
+    if (!NextVolumeName(true)) break;
+  }
+  EndRun();
+}
+
+bool VznArchive::OpenVolume() {
+  CloseArchiveFile();
+  archiveFile = OpenFile(archivePath, "r");
+  if (archiveFile == INVALID_FILE) {
+    Fail(ARCHIVE_READ_FAILED);
+    return false;
+  }
+  if (reader.LocateArchive(archiveFile)) return true;
+  if (resultCode == 0) Fail(ARCHIVE_NOT_FOUND);
+  return false;
+}
+
+void VznArchive::WalkVolume() {
+  EntryStep step;
+  for (;;) {
+    EntryRecord& record = step.Next();
+    if (!reader.ReadNextHeader(record)) return;
+    if (record.isEntry != 0 && ProcessEntry(record) == Step::End) return;
+  }
+}
+
+// A solid archive decodes the entries it does not extract, so that the
+// decoder's state is right for the entries after them.
+VznArchive::Step VznArchive::ProcessEntry(const EntryRecord& record) {
+  const bool selected = selector.SelectEntry(record, runInclude, runExclude);
+  if (!selected && !reader.solid) return Step::Next;
+  char path[PATH_BUFFER_SIZE];
+  const int32_t pathResult = BuildOutputPath(record.name, options, path);
+  if (selected && !testMode && pathResult != 0) return RefuseEntry(record, pathResult);
+  if (!testMode && SamePathIgnoringCase(path, archivePath)) {
+    Fail(RESULT_OUTPUT_IS_ARCHIVE);
+    return Step::End;
+  }
+  if (!EntryStart(record, path)) return Step::End;
+  for (;;) {
+    if (SeekTo(archiveFile, record.blockPosition + record.headerSize, SEEK_FROM_START) < 0) {
+      Fail(ARCHIVE_READ_FAILED);
+      return Step::End;
+    }
+    discard = 0;
+    const Step decided = Decide(record, path, selected);
+    if (decided != Step::Continue) return decided;
+    if (runLog != nullptr && retry == 0) NoteEntryStart(*runLog);
+    if (record.blockType == BLOCK_DIRECTORY) return DirectoryEntry(record, path);
+    const Step done = FileEntry(record, path);
+    if (done != Step::Retry) return done;
+  }
+}
+
+bool VznArchive::EntryStart(const EntryRecord& record, const char* path) {
+  const CallbackSlot<EntryStartFunction>& slot = callbacks.onEntryStart;
+  if (slot.function == nullptr) return true;
+  char nameInArchive[PATH_BUFFER_SIZE + 1];
+  nameInArchive[0] = '\\';
+  std::memcpy(nameInArchive + 1, record.name, strnlen(record.name, PATH_CAPACITY) + 1);
+  nameInArchive[PATH_BUFFER_SIZE] = '\0';
+  if (slot.function(slot.user, nameInArchive, path) == 1) return true;
+  Fail(ARCHIVE_STOPPED_BY_USER);
+  return false;
+}
+
+// Sets the discard flag for entries that are decoded but not written.
+// Continue: the entry is processed; Next: it is passed over.
+VznArchive::Step VznArchive::Decide(const EntryRecord& record, char* path, bool selected) {
+  if (!selected || testMode) {
+    discard = 1;
+  } else if (options.overwriteMode == OVERWRITE_MISSING_OR_OLDER ||
+             options.overwriteMode == OVERWRITE_EXISTING_OLDER) {
+    if (!NewerThanExisting(record, path)) {
+      if (resultCode != 0) return Step::End;
+      if (!reader.solid) return Step::Next;
+      discard = 1;
+    }
+  } else {
+    const int answer = AskOverwrite(record, path);
+    if (answer == OVERWRITE_ANSWER_SKIP) discard = 1;
+    if (answer == OVERWRITE_ANSWER_STOP) Fail(ARCHIVE_STOPPED_BY_USER);
+    if (answer == OVERWRITE_ANSWER_RENAME && SamePathIgnoringCase(path, archivePath))
+      Fail(RESULT_OUTPUT_IS_ARCHIVE);
+    if (resultCode != 0) return Step::End;
+  }
+  return Step::Continue;
+}
+
+// A name that would leave the destination is never written. A solid
+// archive still decodes the entry for the sake of those after it.
+VznArchive::Step VznArchive::RefuseEntry(const EntryRecord& record, int32_t code) {
+  if (reader.solid && record.blockType == BLOCK_FILE) {
+    if (SeekTo(archiveFile, record.blockPosition + record.headerSize, SEEK_FROM_START) < 0) {
+      Fail(ARCHIVE_READ_FAILED);
+      return Step::End;
+    }
+    discard = 1;
+    DecodeFile(record);
+  }
+  if (resultCode != ARCHIVE_STOPPED_BY_USER) resultCode = code;
+  Report(record, "", resultCode);
+  return resultCode == 0 ? Step::Next : Step::End;
+}
+
+// A folder is never made read-only: on POSIX that would keep its own
+// entries from being written into it.
+VznArchive::Step VznArchive::DirectoryEntry(const EntryRecord& record, const char* path) {
+  if (discard != 0) return Step::Next;
+  if (EnsureDirectory(path)) {
+    char folder[PATH_BUFFER_SIZE];
+    std::memcpy(folder, path, sizeof folder);
+    RemoveTrailingBackslash(folder);
+    SetPathAttributes(folder, record.attributes & ~(ATTRIBUTE_DIRECTORY | ATTRIBUTE_READONLY));
+  } else {
+    Fail(ARCHIVE_READ_FAILED);
+  }
+  Report(record, path, resultCode);
+  return resultCode == 0 ? Step::Next : Step::End;
+}
+
+// A failed entry leaves no half-written file unless broken files are kept.
+VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* path) {
+  // An output file that waits for its next part takes nothing else.
+  if (continuation != 0 && (record.flags & ENTRY_CONTINUED_FROM_PREVIOUS) == 0) {
+    Fail(ARCHIVE_DAMAGED_HEADER);
+    return Step::End;
+  }
+  if (discard == 0 && continuation == 0) {
+    outputFile = CreateOutputFile(path);
+    if (outputFile == INVALID_FILE) {
+      Fail(ARCHIVE_READ_FAILED);
+      return Step::End;
+    }
+    std::memcpy(outputPath, path, sizeof outputPath);
+  }
+  const bool keyReady = DecodeFile(record);
+  int32_t entryResult = resultCode;
+  // A volume that cannot be had keeps its own code: it is no damage of the
+  // entry, and no other password brings it.
+  if (entryResult != 0 && entryResult != ARCHIVE_STOPPED_BY_USER && !volumeSwitchFailed) {
+    if (record.encryption == 0) {
+      entryResult = ARCHIVE_DAMAGED_HEADER;
+    } else if (keyReady && !reader.multiVolume) {
+      RetryEntry();
+      return Step::Retry;
+    }
+  }
+  resultCode = entryResult;
+  Report(record, path, entryResult);
+  if (entryResult != 0 && options.keepBrokenFiles == 0)
+    DropBrokenOutput();
+  else if (discard == 0 && continuation == 0)
+    FinishOutput(record);
+  return resultCode == 0 ? Step::Next : Step::End;
+}
+
+// True when the entry was decoded. Without a password to try there is
+// nothing to decode, and nothing to retry: no callback means 9961 at once.
+bool VznArchive::DecodeFile(const EntryRecord& record) {
+  volumeSwitchFailed = false;
+  encryption = record.encryption;
+  bool keyReady = true;
+  if (encryption != 0) {
+    keyReady = PrepareEntryDecryption(record, retry) == 1;
+    retry = 0;
+    if (!keyReady && resultCode == 0) Fail(UNPACK_RESULT_CRC_ENCRYPTED);
+  }
+  continuation = (record.flags & ENTRY_CONTINUES_IN_NEXT) != 0 ? 1 : 0;
+  if (keyReady) unpacker.DecodeEntry(UnpackEntryOf(record));
+  return keyReady;
+}
+
+// A wrong password shows as a failed entry: it starts over and the prompt
+// comes again.
+void VznArchive::RetryEntry() {
+  retry = 1;
+  if (outputFile != INVALID_FILE) {
+    CloseFile(outputFile);
+    outputFile = INVALID_FILE;
+    if (options.keepBrokenFiles == 0) DeletePath(outputPath);
+  }
+  continuation = 0;
+  resultCode = 0;
+}
+
+// Reports the entry; a refusal from onEntryDone stops the run. Broken
+// files, when kept, let the run go on after anything but a stop or a
+// failed write.
+void VznArchive::Report(const EntryRecord& record, const char* path, int32_t entryResult) {
+  if (runLog != nullptr) LogEntry(*runLog, path, entryResult);
+  const CallbackSlot<EntryDoneFunction>& slot = callbacks.onEntryDone;
+  if (slot.function != nullptr &&
+      slot.function(slot.user, record.name, path, operation, static_cast<uint32_t>(record.unpackedSize),
+                    static_cast<uint32_t>(record.unpackedSize >> 32), static_cast<uint32_t>(record.packedSize),
+                    static_cast<uint32_t>(record.packedSize >> 32), entryResult) != 1)
+    Fail(ARCHIVE_STOPPED_BY_USER);
+  if (options.keepBrokenFiles != 0 && resultCode != ARCHIVE_STOPPED_BY_USER &&
+      resultCode != UNPACK_RESULT_WRITE_FAILED)
+    resultCode = 0;
+}
+
+static bool AttributesByMode(uint32_t mode, uint32_t stored, uint32_t& attributes) {
+  switch (mode) {
+    case 0: attributes = stored; return true;
+    case 1: attributes = stored & ~ATTRIBUTE_ARCHIVE; return true;
+    case 2: attributes = stored | ATTRIBUTE_ARCHIVE; return true;
+    default: return false;
+  }
+}
+
+// Times and attributes are a courtesy: their failures are not reported.
+void VznArchive::FinishOutput(const EntryRecord& record) {
+  if (outputFile == INVALID_FILE) return;
+  SetEntryTimes(outputFile, record, options.restoreExtendedTimes != 0);
+  CloseFile(outputFile);
+  outputFile = INVALID_FILE;
+  uint32_t attributes;
+  if (AttributesByMode(options.attributeMode, record.attributes, attributes))
+    SetPathAttributes(outputPath, attributes);
+}
+
+void VznArchive::DropBrokenOutput() {
+  if (outputFile == INVALID_FILE) return;
+  CloseFile(outputFile);
+  outputFile = INVALID_FILE;
+  DeletePath(outputPath);
+}
+
+// An output file still open at the end belongs to a split file whose later
+// parts never came.
+void VznArchive::EndRun() {
+  if (outputFile != INVALID_FILE) {
+    if (resultCode == 0) Fail(ARCHIVE_DAMAGED_HEADER);
+    if (options.keepBrokenFiles != 0) {
+      CloseFile(outputFile);
+      outputFile = INVALID_FILE;
+    }
+    DropBrokenOutput();
+  }
+  CloseArchiveFile();
+  continuation = discard = 0;
+  encryption = 0;
+}
+
+}  // namespace vzn

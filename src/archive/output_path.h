@@ -1,0 +1,36 @@
+#pragma once
+// Where an entry is written: the destination folder followed by the entry's
+// name. Whatever a stored name holds, the path stays inside the destination.
+#include <cstdint>
+
+#include "archive/archive_records.h"
+
+namespace vzn {
+
+// The entry is skipped and nothing is written for it.
+constexpr int32_t OUTPUT_NAME_REFUSED = 9964;   // reported as invalid data
+constexpr int32_t OUTPUT_PATH_TOO_LONG = 5;     // the file cannot be created
+
+// Which names the file system gives a meaning of its own.
+enum class NameRules { Posix, Windows };
+#ifdef _WIN32
+constexpr NameRules PLATFORM_NAME_RULES = NameRules::Windows;
+#else
+constexpr NameRules PLATFORM_NAME_RULES = NameRules::Posix;
+#endif
+
+// True for a relative path of plain components, a directory's closing '\'
+// allowed: no root, no ':' anywhere (drives, streams), no empty component
+// and none of dots and spaces alone. Windows rules also refuse device names
+// (CON, NUL, COM1, LPT1, ... with or without extension) and the characters
+// that Windows names cannot hold.
+bool IsContainedName(const char* relative, NameRules rules);
+
+// 0 with path (PATH_BUFFER_SIZE bytes) = the destination, a '\' where it
+// lacks one, and the name as pathMode and basePath shape it. Otherwise
+// OUTPUT_NAME_REFUSED or OUTPUT_PATH_TOO_LONG, with path empty: a path is
+// never cut to fit.
+int32_t BuildOutputPath(const char* name, const ExtractOptions& options, char* path,
+                        NameRules rules = PLATFORM_NAME_RULES);
+
+}  // namespace vzn

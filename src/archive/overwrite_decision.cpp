@@ -1,0 +1,68 @@
+// Whether an entry replaces a file that is already there: by age, or by
+// asking the caller.
+#include <cstring>
+
+#include "archive/archive_result.h"
+#include "archive/block_header.h"
+#include "archive/file_times.h"
+#include "archive/vzn_archive.h"
+#include "fs/file_info.h"
+
+namespace vzn {
+
+// What a file's stamp counts as when it has no DOS form: 1 February 1980.
+constexpr uint32_t EARLIEST_DOS_STAMP = 0x00410000;
+
+// A directory entry, or a path with no file, extracts only when missing
+// files count (overwrite mode 1).
+bool VznArchive::NewerThanExisting(const EntryRecord& record, const char* path) {
+  const bool missingExtracts = options.overwriteMode == OVERWRITE_MISSING_OR_OLDER;
+  if (record.blockType == BLOCK_DIRECTORY || !FileExists(path)) return missingExtracts;
+  FindData existing;
+  if (!GetFindData(path, existing)) {
+    Fail(ARCHIVE_READ_FAILED);
+    return false;
+  }
+  if (options.restoreExtendedTimes != 0 && record.hasExtendedTimes != 0) {
+    FileTime written;
+    return LocalFileTimeToUtc(record.lastWriteTime, written) && written > existing.lastWriteTime;
+  }
+  FileTime local;
+  uint32_t stamp;
+  if (!UtcFileTimeToLocal(existing.lastWriteTime, local) || !FileTimeToDosTime(local, stamp))
+    stamp = EARLIEST_DOS_STAMP;
+  return static_cast<int32_t>(record.dosTime) > static_cast<int32_t>(stamp);
+}
+
+// The incoming entry in the shape of the existing file's record.
+static FindData IncomingFindData(const EntryRecord& record) {
+  FindData incoming{};
+  incoming.attributes = record.attributes;
+  FileTime time = 0;
+  DosTimeToUtc(record.dosTime, time);
+  incoming.creationTime = incoming.lastAccessTime = incoming.lastWriteTime = time;
+  incoming.sizeLow = static_cast<uint32_t>(record.unpackedSize);
+  std::strncpy(incoming.fileName, record.name, sizeof incoming.fileName - 1);
+  return incoming;
+}
+
+// Answer 3 renames: the path becomes the text that the callback left in
+// the existing file's record.
+int VznArchive::AskOverwrite(const EntryRecord& record, char* path) {
+  FindData existing;
+  const CallbackSlot<OverwriteFunction>& slot = callbacks.onOverwrite;
+  if (!GetFindData(path, existing) || slot.function == nullptr) return OVERWRITE_ANSWER_REPLACE;
+  int answer = OVERWRITE_ANSWER_REPLACE;
+  if (options.overwriteWithoutAsking == 0 && record.blockType != BLOCK_DIRECTORY) {
+    const FindData incoming = IncomingFindData(record);
+    answer = slot.function(slot.user, &existing, &incoming);
+  }
+  if (answer == OVERWRITE_ANSWER_REPLACE) ResetAttributes(path);
+  if (answer == OVERWRITE_ANSWER_RENAME) {
+    existing.fileName[sizeof existing.fileName - 1] = '\0';
+    std::memcpy(path, existing.fileName, std::strlen(existing.fileName) + 1);
+  }
+  return answer;
+}
+
+}  // namespace vzn

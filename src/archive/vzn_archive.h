@@ -1,0 +1,125 @@
+#pragma once
+// The archive object of VZN archives: opened by path, listed, extracted or
+// tested entry by entry, across the volumes of a set.
+#include <cstdint>
+
+#include "archive/archive_handler.h"
+#include "unpack/unpacker.h"
+
+namespace vzn {
+
+// Operation codes of the extraction run, as onEntryDone and the run log see them.
+constexpr int32_t OPERATION_EXTRACT = 5;
+constexpr int32_t OPERATION_TEST = 6;
+// onOperationStart codes.
+constexpr int32_t ANNOUNCE_EXTRACT = 2;
+constexpr int32_t ANNOUNCE_EXTRACT_VOLUMES = 7;
+constexpr int32_t ANNOUNCE_TEST = 11;
+constexpr int32_t ANNOUNCE_TEST_VOLUMES = 13;
+
+// An entry's output path is the archive file itself.
+constexpr int32_t RESULT_OUTPUT_IS_ARCHIVE = 8908;
+// The next volume is missing and no one can be asked for it.
+constexpr int32_t RESULT_NO_VOLUME_PROMPT = 9952;
+// A signature whose digest does not match; some options forgive it.
+constexpr int32_t RESULT_SIGNATURE_MISMATCH = 9009;
+
+// onOverwrite answers.
+constexpr int OVERWRITE_ANSWER_REPLACE = 0;
+constexpr int OVERWRITE_ANSWER_SKIP = 1;
+constexpr int OVERWRITE_ANSWER_STOP = 2;
+constexpr int OVERWRITE_ANSWER_RENAME = 3;
+
+class VznArchive : public ArchiveHandler {
+ public:
+  VznArchive();
+  ~VznArchive() override;
+
+  void Reset() override;
+  int32_t Open(const char* path) override;
+  void Close() override;
+  void SetOptions(int32_t kind, const void* record) override;
+  void List(EntryList* include, EntryList* exclude, const EntryFilter* filter, EntryList* resultList,
+            ArchiveInfo* info) override;
+  void Extract(EntryList* include, EntryList* exclude, const EntryFilter* filter) override;
+  void Test() override;
+
+ protected:
+  // Where each operation begins: the first volume, its header and positions.
+  struct VolumeMark {
+    char path[PATH_BUFFER_SIZE];
+    uint32_t counter;
+    int64_t archiveOffset;
+    uint32_t archiveHeaderSize;
+    int64_t firstEntryPosition;
+    bool encryptedHeaders, solid, multiVolume, lastVolume, hasArchiveComment;
+  };
+  // The listing's memory of the entry before, for split files.
+  struct ListingState {
+    char previousName[PATH_BUFFER_SIZE];
+    bool havePrevious;
+    EntryRecord* lastListed;  // its copy in the result list, if it was selected
+  };
+  // Where the run goes from an entry: on with it, to the next one, through
+  // it again (a retried encrypted entry), or to the end of the run.
+  enum class Step { Continue, Next, Retry, End };
+
+  // vzn_archive.cpp
+  void ApplyCreationOptions();
+  void RunOperation(int32_t code, const EntryList* include, const EntryList* exclude);
+  void MarkFirstVolume(VolumeMark& mark) const;
+  void ReturnToFirstVolume(const VolumeMark& mark);
+
+  // listing_pass.cpp
+  void ListingPass(const EntryList* include, const EntryList* exclude, EntryList* resultList);
+  void ListVolume(const EntryList* include, const EntryList* exclude, EntryList* resultList,
+                  ListingState& state);
+  bool OpenNextVolumeQuietly();
+  void VerifySignature(const char* path, int64_t authBlockPosition);
+  void FillArchiveInfo(const EntryList* resultList, ArchiveInfo& info) const;
+
+  // extraction_run.cpp
+  void ExtractionRun(const EntryList* include, const EntryList* exclude);
+  bool OpenVolume();
+  void WalkVolume();
+  Step ProcessEntry(const EntryRecord& record);
+  bool EntryStart(const EntryRecord& record, const char* path);
+  Step Decide(const EntryRecord& record, char* path, bool selected);
+  Step RefuseEntry(const EntryRecord& record, int32_t code);
+  Step DirectoryEntry(const EntryRecord& record, const char* path);
+  Step FileEntry(const EntryRecord& record, const char* path);
+  bool DecodeFile(const EntryRecord& record);
+  void RetryEntry();
+  void Report(const EntryRecord& record, const char* path, int32_t entryResult);
+  void FinishOutput(const EntryRecord& record);
+  void DropBrokenOutput();
+  void EndRun();
+
+  // overwrite_decision.cpp
+  int AskOverwrite(const EntryRecord& record, char* path);
+  bool NewerThanExisting(const EntryRecord& record, const char* path);
+
+  // volume_set.cpp
+  bool NextVolumeName(bool mayAsk);
+  bool AskForVolume(const char* volumeName);
+  bool SwitchToNextVolume(UnpackStream& stream) override;
+  bool OpenNextPart(UnpackStream& stream);
+  void AnnounceVolumeTotal(const EntryList* include, const EntryList* exclude);
+
+  // entry_password.cpp
+  int PrepareEntryDecryption(const EntryRecord& record, int forcePrompt);
+  int AskEntryPassword(const char* entryFileName);
+
+  Unpacker unpacker;
+  int32_t operation;
+  bool testMode;
+  int retry;                      // an encrypted entry failed and is decoded again
+  uint32_t volumeCounter;
+  bool volumeSwitchFailed;        // the entry in hand lost its next volume
+  const EntryList* runInclude;    // kept for the volume switch
+  const EntryList* runExclude;
+  char lastEntryName[PATH_BUFFER_SIZE];
+  char outputPath[PATH_BUFFER_SIZE];  // of the output file while it is open
+};
+
+}  // namespace vzn

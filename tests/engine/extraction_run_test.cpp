@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "archive/archive_result.h"
+#include "archive/block_header.h"
+#include "archive/file_times.h"
+#include "archive/output_path.h"
+#include "engine/engine_fixture.h"
+#include "fs/file_info.h"
+
+namespace vzn::testing {
+namespace {
+
+using ExtractionRunTest = EngineTest;
+
+ArchiveDescription ThreeFiles(bool solid) {
+  ArchiveDescription described;
+  described.solid = solid;
+  described.items.push_back(StampedFile("a.txt", "alpha"));
+  described.items.push_back(StampedFile("b.txt", "beta"));
+  described.items.push_back(StampedFile("c.txt", "gamma"));
+  return described;
+}
+
+// A file whose stored CRC does not match its contents.
+EntryDescription Damaged(std::string name, std::string contents) {
+  EntryDescription entry = StampedFile(std::move(name), std::move(contents));
+  entry.crc = 0x12345678;
+  return entry;
+}
+
+// Entries before and after the selected one are decoded without being written.
+TEST_F(ExtractionRunTest, ASolidSelectionDecodesTheOtherEntriesWithoutWritingThem) {
+  const std::string out = folder.Path("out");
+  EXPECT_EQ(ExtractTo(Write(ThreeFiles(true)), Options(out), {"b.txt"}), 0);
+  EXPECT_EQ(recorder.started, (std::vector<std::string>{"\\a.txt", "\\b.txt", "\\c.txt"}));
+  EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(Tree(out), (std::vector<std::string>{"b.txt"}));
+  EXPECT_EQ(Contents(out + "\\b.txt"), "beta");
+  EXPECT_EQ(recorder.totals, (std::vector<uint64_t>{4}));
+  EXPECT_EQ(recorder.operationCodes, (std::vector<int32_t>{ANNOUNCE_EXTRACT}));
+}
+
+TEST_F(ExtractionRunTest, ANonSolidSelectionCallsBackForTheSelectedEntryOnly) {
+  const std::string out = folder.Path("out");
+  EXPECT_EQ(ExtractTo(Write(ThreeFiles(false)), Options(out), {"b.txt"}), 0);
+  EXPECT_EQ(recorder.started, (std::vector<std::string>{"\\b.txt"}));
+  EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"b.txt"}));
+  EXPECT_EQ(recorder.done[0].path, out + "\\b.txt");
+  EXPECT_EQ(recorder.done[0].operation, OPERATION_EXTRACT);
+  EXPECT_EQ(Tree(out), (std::vector<std::string>{"b.txt"}));
+}
+
+// The damaged entry is not selected, but a solid archive decodes and checks it.
+TEST_F(ExtractionRunTest, AnUnselectedDamagedEntryOfASolidArchiveEndsTheRun) {
+  ArchiveDescription described = ThreeFiles(true);
+  described.items[0] = Damaged("a.txt", "alpha");
+  const std::string out = folder.Path("out");
+  EXPECT_EQ(ExtractTo(Write(described), Options(out), {"b.txt"}), ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"a.txt"}));
+  EXPECT_TRUE(Tree(out).empty());
+}
+
+TEST_F(ExtractionRunTest, OverwriteMode2PassesOverAnEntryWithNoFileToReplace) {
+  ExtractOptions options = Options(folder.Path("out"));
+  options.overwriteMode = OVERWRITE_EXISTING_OLDER;
+  ArchiveDescription described;
+  described.items.push_back(StampedFile("a.txt", "alpha"));
+  EXPECT_EQ(ExtractTo(Write(described), options), 0);
+  EXPECT_EQ(recorder.started, (std::vector<std::string>{"\\a.txt"}));
+  EXPECT_TRUE(recorder.done.empty());
+  EXPECT_FALSE(Exists(folder.Path("out")));
+}
+
+// A damaged entry fails and leaves nothing; with broken files kept, the run
+// goes on and keeps what it wrote.
+TEST_F(ExtractionRunTest, ADamagedEntryIsReportedAs9964AndLeavesNoFile) {
+  ArchiveDescription described = ThreeFiles(false);
+  described.items[1] = Damaged("b.txt", "beta");
+  const std::string path = Write(described);
+  const std::string out = folder.Path("out");
+  EXPECT_EQ(ExtractTo(path, Options(out)), ARCHIVE_DAMAGED_HEADER);
+  ASSERT_EQ(recorder.done.size(), 2u);
+  EXPECT_EQ(recorder.done[1].result, ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(Tree(out), (std::vector<std::string>{"a.txt"}));
+
+  InspectableArchive second;
+  Recorder kept;
+  ExtractCallbacks keptTable = kept.Table();
+  second.SetCallbacks(&keptTable);
+  ExtractOptions keep = Options(folder.Path("kept"));
+  keep.keepBrokenFiles = 1;
+  second.Open(path.c_str());
+  ListHolder include(second, LIST_KIND_PATTERNS, {"*.*"});
+  second.SetOptions(OPTIONS_EXTRACTION, &keep);
+  second.Extract(include.get(), nullptr, nullptr);
+  EXPECT_EQ(second.GetResult(), 0);
+  ASSERT_EQ(kept.done.size(), 3u);
+  EXPECT_EQ(kept.done[1].result, ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(Tree(folder.Path("kept")), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(Contents(folder.Path("kept\\b.txt")), "beta");
+}
+
+TEST_F(ExtractionRunTest, TestCreatesNothingAndReportsEveryEntry) {
+  ArchiveDescription described = ThreeFiles(false);
+  described.items.insert(described.items.begin(), DirectoryEntry("docs"));
+  const std::string path = Write(described);
+  EXPECT_EQ(TestArchive(path), 0);
+  EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  for (const EntryDone& entry : recorder.done) EXPECT_EQ(entry.operation, OPERATION_TEST);
+  EXPECT_EQ(recorder.operationCodes, (std::vector<int32_t>{ANNOUNCE_TEST}));
+  EXPECT_EQ(recorder.totals, (std::vector<uint64_t>{14}));
+  EXPECT_EQ(Tree(folder.Path("")), (std::vector<std::string>{"test.vzn"}));
+}
+
+// Extracting an archive into its own folder never writes over the archive.
+TEST_F(ExtractionRunTest, AnEntryWhosePathIsTheArchiveItselfIs8908) {
+  ArchiveDescription described;
+  described.items.push_back(StampedFile("TEST.VZN", "not an archive"));
+  const std::string path = Write(described);
+  const std::string before = Contents(path);
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path(""))), RESULT_OUTPUT_IS_ARCHIVE);
+  EXPECT_EQ(Contents(path), before);
+  EXPECT_TRUE(recorder.started.empty());
+  InspectableArchive tester;
+  EXPECT_EQ((tester.Open(path.c_str()), tester.Test(), tester.GetResult()), 0);
+}
+
+TEST_F(ExtractionRunTest, PathMode1RemovesTheBasePath) {
+  ArchiveDescription described;
+  described.items.push_back(DirectoryEntry("Enu"));
+  described.items.push_back(StampedFile("Enu\\License.txt", "terms"));
+  described.items.push_back(StampedFile("Enuxyz\\a.txt", "alpha"));
+  ExtractOptions options = Options(folder.Path("out"));
+  std::snprintf(options.basePath, sizeof options.basePath, "Enu");
+  EXPECT_EQ(ExtractTo(Write(described), options), 0);
+  EXPECT_EQ(Tree(folder.Path("out")), (std::vector<std::string>{"Enuxyz", "Enuxyz\\a.txt", "License.txt"}));
+}
+
+// A read-only folder entry still takes the files stored in it.
+TEST_F(ExtractionRunTest, FoldersAreCreatedAndStayWritable) {
+  ArchiveDescription described;
+  EntryDescription docs = DirectoryEntry("docs\\deep");
+  docs.attributes = ATTRIBUTE_DIRECTORY | ATTRIBUTE_READONLY;
+  described.items.push_back(docs);
+  described.items.push_back(StampedFile("docs\\deep\\r.txt", "read me"));
+  EXPECT_EQ(ExtractTo(Write(described), Options(folder.Path("out"))), 0);
+  EXPECT_EQ(Contents(folder.Path("out\\docs\\deep\\r.txt")), "read me");
+  ASSERT_EQ(recorder.done.size(), 2u);
+  EXPECT_EQ(recorder.done[0].path, folder.Path("out\\docs\\deep\\"));
+  EXPECT_EQ(recorder.done[0].result, 0);
+}
+
+FileTime LastWrite(const std::string& path) {
+  FindData found{};
+  EXPECT_TRUE(GetFindData(path.c_str(), found));
+  return found.lastWriteTime;
+}
+
+TEST_F(ExtractionRunTest, RestoresTheDosStampOrTheExtendedTimes) {
+  const FileTime written = 132000000000000000;  // UTC, 2019
+  ArchiveDescription described;
+  EntryDescription timed = StampedFile("timed.txt", "t");
+  timed.extendedTimes = ExtendedTimes{written - 20000000, written - 10000000, written};
+  described.items.push_back(timed);
+  const std::string path = Write(described);
+
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("dos"))), 0);
+  FileTime stamp;
+  ASSERT_TRUE(DosTimeToUtc(kStamp, stamp));
+  EXPECT_EQ(LastWrite(folder.Path("dos\\timed.txt")), stamp);
+
+  ExtractOptions extended = Options(folder.Path("extended"));
+  extended.restoreExtendedTimes = 1;
+  EXPECT_EQ(ExtractTo(path, extended), 0);
+  EXPECT_EQ(LastWrite(folder.Path("extended\\timed.txt")), written);
+}
+
+TEST_F(ExtractionRunTest, AttributeModesDecideTheReadOnlyBit) {
+  ArchiveDescription described;
+  EntryDescription locked = StampedFile("locked.txt", "l");
+  locked.attributes = ATTRIBUTE_READONLY | ATTRIBUTE_ARCHIVE;
+  described.items.push_back(locked);
+  const std::string path = Write(described);
+  const struct {
+    uint32_t mode;
+    bool readOnly;
+  } cases[] = {{0, true}, {1, true}, {2, true}, {3, false}};
+  for (const auto& c : cases) {
+    const std::string out = folder.Path("mode" + std::to_string(c.mode));
+    ExtractOptions options = Options(out);
+    options.attributeMode = c.mode;
+    EXPECT_EQ(ExtractTo(path, options), 0);
+    FindData found{};
+    ASSERT_TRUE(GetFindData((out + "\\locked.txt").c_str(), found));
+    EXPECT_EQ((found.attributes & ATTRIBUTE_READONLY) != 0, c.readOnly) << c.mode;
+    SetPathAttributes((out + "\\locked.txt").c_str(), ATTRIBUTE_ARCHIVE);  // so the folder can go
+  }
+}
+
+// Names that lead out of the destination are refused: nothing is written
+// outside it, whatever the archive holds.
+TEST_F(ExtractionRunTest, HostileNamesNeverLeaveTheDestination) {
+  ArchiveDescription described;
+  const char* names[] = {"..\\..\\up1.txt",  "C:\\drive.txt",  "\\\\server\\share\\net.txt",
+                         "a\\..\\..\\up2.txt", "C:rel.txt",     "/abs/slash.txt",
+                         "stream.txt:hidden", "..",            "ok.txt"};
+  for (const char* name : names) described.items.push_back(StampedFile(name, name));
+  if (PLATFORM_NAME_RULES == NameRules::Windows) described.items.push_back(StampedFile("dir\\CON.txt", "dev"));
+  ExtractOptions options = Options(folder.Path("box\\out"));
+  options.keepBrokenFiles = 1;
+  EXPECT_EQ(ExtractTo(Write(described), options), 0);
+  std::vector<std::string> expected = {"box",
+                                       "box\\out",
+                                       "box\\out\\a",
+                                       "box\\out\\a\\up2.txt",
+                                       "box\\out\\abs",
+                                       "box\\out\\abs\\slash.txt",
+                                       "box\\out\\drive.txt",
+                                       "box\\out\\net.txt",
+                                       "box\\out\\ok.txt",
+                                       "box\\out\\rel.txt",
+                                       "box\\out\\up1.txt",
+                                       "test.vzn"};
+  EXPECT_EQ(Tree(folder.Path("")), expected);
+  std::vector<std::string> refused;
+  for (const EntryDone& entry : recorder.done) {
+    if (entry.result != OUTPUT_NAME_REFUSED) continue;
+    refused.push_back(entry.name);
+    EXPECT_EQ(entry.path, "");
+  }
+  std::vector<std::string> expectedRefused = {"stream.txt:hidden", ""};
+  if (PLATFORM_NAME_RULES == NameRules::Windows) expectedRefused.push_back("dir\\CON.txt");
+  EXPECT_EQ(refused, expectedRefused);
+}
+
+TEST_F(ExtractionRunTest, ARefusedNameEndsTheRunUnlessBrokenFilesAreKept) {
+  ArchiveDescription described;
+  described.items.push_back(StampedFile("stream.txt:hidden", "x"));
+  described.items.push_back(StampedFile("ok.txt", "ok"));
+  EXPECT_EQ(ExtractTo(Write(described), Options(folder.Path("out"))), OUTPUT_NAME_REFUSED);
+  EXPECT_TRUE(recorder.started.empty());
+  EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"stream.txt:hidden"}));
+  EXPECT_FALSE(Exists(folder.Path("out")));
+}
+
+TEST_F(ExtractionRunTest, CallbackRefusalsStopTheRunWith2926) {
+  const std::string path = Write(ThreeFiles(false));
+  recorder.entryStartAnswer = 0;
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("start"))), ARCHIVE_STOPPED_BY_USER);
+  EXPECT_FALSE(Exists(folder.Path("start")));
+
+  // A refusal after an entry keeps that entry's complete file.
+  recorder = Recorder{};
+  recorder.entryDoneAnswer = 0;
+  table = recorder.Table();
+  archive.SetCallbacks(&table);
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("done"))), ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(Tree(folder.Path("done")), (std::vector<std::string>{"a.txt"}));
+  EXPECT_EQ(Contents(folder.Path("done\\a.txt")), "alpha");
+}
+
+TEST_F(ExtractionRunTest, AnOutputFileThatCannotBeCreatedIs5) {
+  Put(folder.Path("blocked"), "a file where the folder should be");
+  EXPECT_EQ(ExtractTo(Write(ThreeFiles(false)), Options(folder.Path("blocked"))), ARCHIVE_READ_FAILED);
+  EXPECT_EQ(Contents(folder.Path("blocked")), "a file where the folder should be");
+}
+
+// An empty part that says the file goes on leaves its output waiting; no
+// other entry is written into it, and a run that ends while it waits
+// keeps no half file.
+TEST_F(ExtractionRunTest, AFileWaitingForItsNextPartTakesNoOtherEntry) {
+  for (bool another : {true, false}) {
+    ArchiveDescription described;
+    EntryDescription waiting = StampedFile("a.bin", "");
+    waiting.extraFlags = ENTRY_CONTINUES_IN_NEXT;
+    described.items.push_back(waiting);
+    if (another) described.items.push_back(StampedFile("b.txt", "beta"));
+    const std::string out = folder.Path(another ? "another" : "alone");
+    EXPECT_EQ(ExtractTo(Write(described), Options(out)), ARCHIVE_DAMAGED_HEADER) << another;
+    EXPECT_TRUE(Tree(out).empty()) << another;
+  }
+}
+
+TEST_F(ExtractionRunTest, ProgressReachesAHundredPercent) {
+  ArchiveDescription described;
+  described.items.push_back(StampedFile("big.bin", Pattern(200000)));
+  EXPECT_EQ(ExtractTo(Write(described), Options(folder.Path("out"))), 0);
+  ASSERT_FALSE(recorder.percents.empty());
+  EXPECT_EQ(recorder.percents.back(), 100);
+  EXPECT_TRUE(Contents(folder.Path("out\\big.bin")) == Pattern(200000));
+}
+
+}  // namespace
+}  // namespace vzn::testing
