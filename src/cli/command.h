@@ -18,8 +18,21 @@ struct CommandFailure {
 constexpr int USAGE_ERROR = 32773;
 
 int RunHash(const Arguments& args);
+int RunList(const Arguments& args);
+int RunTest(const Arguments& args);
+int RunExtract(const Arguments& args);
+int RunCreate(const Arguments& args);
 
 // Paths on the command line are the system's; the engine's are '\'-separated.
 std::string ToEnginePath(const std::string& nativePath);
+// An engine path as the system writes it, for messages.
+std::string ToNativePath(const std::string& enginePath);
+// The absolute form of an engine path, "." and ".." resolved by text alone.
+// The engine gets absolute paths: it creates missing folders from the second
+// path component on, and it compares output paths with the archive's path.
+std::string AbsoluteEnginePath(const std::string& enginePath);
+// The absolute path in a form that is equal for equal files (upper case on
+// Windows, where case does not count).
+std::string PathIdentity(const std::string& enginePath);
 
 }  // namespace vzn::cli

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/option_cursor.h"
 #include "crypto/crc32.h"
 #include "crypto/md5.h"
 #include "crypto/sha256.h"
@@ -113,15 +114,11 @@ std::string HashFile(const std::string& name, const std::string& algorithm) {
 int RunHash(const Arguments& args) {
   std::string algorithm = "sha256";
   std::vector<std::string> files;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--algo") {
-      if (++i == args.size()) throw CommandFailure{USAGE_ERROR, "--algo needs a value"};
-      algorithm = args[i];
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      throw CommandFailure{USAGE_ERROR, "unknown option '" + args[i] + "'"};
-    } else {
-      files.push_back(args[i]);
-    }
+  OptionCursor cursor(args);
+  while (cursor.Next()) {
+    if (!cursor.IsOption()) files.push_back(cursor.Name());
+    else if (cursor.Name() == "--algo") algorithm = cursor.Value();
+    else cursor.Unknown();
   }
   MakeDigest(algorithm);  // rejects an unknown name before any file is read
   if (files.empty()) throw CommandFailure{USAGE_ERROR, "hash needs at least one FILE"};

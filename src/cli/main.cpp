@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 
 #include "cli/command.h"
@@ -14,12 +15,40 @@ const char USAGE[] =
     "usage: vzn COMMAND [OPTIONS] ...\n"
     "\n"
     "commands:\n"
+    "  list [--json] [-p PW] [--dir-password PW] ARCHIVE\n"
+    "      show the entries: name, size, packed size, method, date, attributes,\n"
+    "      CRC-32 (as 'hash --algo crc32' prints it) and encryption. --json prints\n"
+    "      one object: {archive: {solid, multiVolume, encryptedHeaders, comment,\n"
+    "      signature: {verified, signer, signedAt}}, entries: [{name, directory,\n"
+    "      size, packedSize, method, version, crc, attributes, modified,\n"
+    "      encryption}]}.\n"
+    "  test [-p PW] [--dir-password PW] ARCHIVE\n"
+    "      decode and check every entry; report each damaged one and a summary.\n"
+    "  extract [-o DIR] [-p PW] [--dir-password PW] [--overwrite MODE] [--flat]\n"
+    "          ARCHIVE [PATTERN...]\n"
+    "      extract the entries that match a PATTERN ('*' and '?'; default *.*)\n"
+    "      under DIR (default: the current folder) with their stored paths, or\n"
+    "      without them (--flat). MODE for existing files: always (default),\n"
+    "      never, newer (only when the entry is newer), ask (needs a terminal).\n"
+    "  create [-m store] [--solid] [-p PW [--aes 128|256]] [--dir-password PW]\n"
+    "         [--volume-size SIZE] [--comment TEXT] ARCHIVE PATH...\n"
+    "      store each PATH (a file, or a folder with everything in it) under\n"
+    "      its relative name. -p encrypts the files (AES-256 unless --aes 128),\n"
+    "      --dir-password hides the list of entries, --volume-size splits the\n"
+    "      archive into volumes ARCHIVE, .001, .002, ... of at most SIZE bytes\n"
+    "      (K, M and G multiply by 1024). Only the stored method is available.\n"
     "  hash [--algo crc32|md5|sha256|sha512] FILE...\n"
     "      print a digest of each FILE (default sha256). CRC-32 and MD5 are\n"
     "      the commonly published values. SHA-256 and SHA-512 are computed as\n"
     "      the archive format computes them: for messages of 55 bytes modulo\n"
     "      64 (SHA-256) or 111 bytes modulo 128 (SHA-512) they differ from the\n"
     "      published algorithms; for every other length they agree.\n"
+    "\n"
+    "passwords: when -p or --dir-password is missing, list, test and extract\n"
+    "take VZN_PASSWORD or VZN_DIR_PASSWORD from the environment, and ask on\n"
+    "the terminal (without echo) when one is attached. Without a terminal\n"
+    "nothing is asked: a missing volume or password ends the command. Long\n"
+    "operations show a progress bar when standard error is a terminal.\n"
     "\n"
     "options:\n"
     "  --help       show this text\n"
@@ -33,9 +62,20 @@ using Command = int (*)(const Arguments&);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"hash", RunHash},
+      {"create", RunCreate}, {"extract", RunExtract}, {"hash", RunHash},
+      {"list", RunList},     {"test", RunTest},
   };
   return commands;
+}
+
+int ReportFailure(const CommandFailure& failure) {
+  // One line whatever the names in the message hold.
+  std::string message = failure.message;
+  for (char& c : message)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  std::fflush(stdout);
+  std::fprintf(stderr, "error %d: %s\n", failure.code, message.c_str());
+  return ExitCodeFor(failure.code);
 }
 
 int Run(int argc, char** argv) {
@@ -68,8 +108,8 @@ int main(int argc, char** argv) {
   try {
     return vzn::cli::Run(argc, argv);
   } catch (const vzn::cli::CommandFailure& failure) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "error %d: %s\n", failure.code, failure.message.c_str());
-    return vzn::ExitCodeFor(failure.code);
+    return vzn::cli::ReportFailure(failure);
+  } catch (const std::bad_alloc&) {
+    return vzn::cli::ReportFailure({vzn::RESULT_OUT_OF_MEMORY, "not enough memory"});
   }
 }

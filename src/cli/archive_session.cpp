@@ -1,0 +1,242 @@
+#include "cli/archive_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/vzn_archive.h"
+#include "cli/result_messages.h"
+#include "cli/terminal.h"
+#include "fs/file.h"
+#include "pack/volume_names.h"
+#include "shell/result_codes.h"
+
+namespace vzn::cli {
+namespace {
+
+constexpr int kGoOn = 1;
+constexpr int kStopOverwriting = 2;
+constexpr int kPasswordCode = 9961;  // its final message says that the archive is password-protected
+
+ArchiveSession& SessionOf(void* user) { return *static_cast<ArchiveSession*>(user); }
+
+// The engine passes '\' followed by the stored name.
+std::string StoredName(const char* nameInArchive) {
+  return nameInArchive[0] == '\\' ? nameInArchive + 1 : nameInArchive;
+}
+
+}  // namespace
+
+// The archive object with a view of what no operation returns: the comment,
+// and whether a split file's next volume was missing. The engine reports that
+// entry as damaged data, but a missing file is no damage.
+class ArchiveSession::CommandArchive final : public VznArchive {
+ public:
+  std::string Comment() const {
+    return reader.archiveComment != nullptr ? std::string(reader.archiveComment, reader.archiveCommentLength) : "";
+  }
+  bool VolumeMissing() const { return volumeMissing_; }
+
+ protected:
+  bool SwitchToNextVolume(UnpackStream& stream) override {
+    const bool switched = VznArchive::SwitchToNextVolume(stream);
+    if (!switched && !FileExists(archivePath)) volumeMissing_ = true;
+    return switched;
+  }
+
+ private:
+  bool volumeMissing_ = false;
+};
+
+bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options) {
+  if (cursor.Name() == "-p" || cursor.Name() == "--password") options->password = cursor.Value();
+  else if (cursor.Name() == "--dir-password") options->directoryPassword = cursor.Value();
+  else return false;
+  return true;
+}
+
+ArchiveList::ArchiveList(ArchiveHandler& archive, int32_t kind) : archive_(archive), list_(archive.CreateList(kind)) {
+  if (list_ == nullptr) throw CommandFailure{RESULT_OUT_OF_MEMORY, "not enough memory"};
+}
+
+void ArchiveList::AddPattern(const std::string& pattern) {
+  if (archive_.AddPattern(list_, pattern.c_str()) != 0) throw CommandFailure{RESULT_OUT_OF_MEMORY, "not enough memory"};
+}
+
+ArchiveSession::ArchiveSession(const ArchiveOptions& options, OverwritePolicy* overwrite)
+    : archive_(std::make_unique<CommandArchive>()),
+      givenPath_(options.archive),
+      enginePath_(ToEnginePath(options.archive)),
+      interactive_(InputIsTerminal()),
+      filePassword_(KnownPassword(options.password ? &*options.password : nullptr, "VZN_PASSWORD"),
+                    interactive_, "Password for '%s': "),
+      directoryPassword_(
+          KnownPassword(options.directoryPassword ? &*options.directoryPassword : nullptr, "VZN_DIR_PASSWORD"),
+          interactive_, "Password for the list of entries of '%s': "),
+      overwrite_(overwrite) {}
+
+ArchiveSession::~ArchiveSession() { archive_->Close(); }
+
+ArchiveHandler& ArchiveSession::Archive() { return *archive_; }
+
+std::string ArchiveSession::Comment() const { return archive_->Comment(); }
+
+void ArchiveSession::Open() {
+  const std::string absolute = AbsoluteEnginePath(enginePath_);
+  if (absolute.size() > static_cast<size_t>(PATH_CAPACITY))
+    throw CommandFailure{USAGE_ERROR, "'" + givenPath_ + "': path longer than 271 bytes"};
+  // The engine takes a missing path for an archive that lists as empty.
+  if (!FileExists(absolute.c_str())) throw CommandFailure{5, "cannot open '" + givenPath_ + "'"};
+  InstallCallbacks();
+  archive_->Open(absolute.c_str());
+  Check();
+  opened_ = true;
+}
+
+void ArchiveSession::InstallCallbacks() {
+  ExtractCallbacks callbacks = {};
+  void* self = this;
+  callbacks.onOperationStart = {StartOperation, self};
+  callbacks.onEntryStart = {StartEntry, self};
+  callbacks.onProgress = {Progress, self};
+  callbacks.onEntryDone = {FinishEntry, self};
+  if (filePassword_.CanAnswer()) callbacks.onFilePassword = {AnswerFilePassword, self};
+  if (directoryPassword_.CanAnswer()) callbacks.onDirectoryPassword = {AnswerDirectoryPassword, self};
+  if (overwrite_ != nullptr && overwrite_->Answers()) callbacks.onOverwrite = {AnswerOverwrite, self};
+  if (interactive_) callbacks.onNextVolume = {AnswerNextVolume, self};
+  archive_->SetCallbacks(&callbacks);
+}
+
+void ArchiveSession::Check() {
+  progress_.Finish();
+  if (pending_) std::rethrow_exception(pending_);
+  const int code = archive_->GetResult();
+  // A question that the person declined ends the run, whatever it was about.
+  if (code == RESULT_STOPPED && interactive_) Fail(code);
+  if (archive_->VolumeMissing()) Fail(RESULT_NO_VOLUME_PROMPT);
+  if (code != 0) Fail(code);
+}
+
+void ArchiveSession::Fail(int code) {
+  if (directoryPassword_.KnownRejected())
+    throw CommandFailure{kPasswordCode, "wrong password for the list of entries of '" + givenPath_ + "'"};
+  if (filePassword_.KnownRejected()) throw CommandFailure{kPasswordCode, "wrong password for '" + entryName_ + "'"};
+  // Without a terminal only a missing directory password stops an opening.
+  if (code == RESULT_STOPPED && !interactive_ && !opened_)
+    throw CommandFailure{kPasswordCode, "the list of entries of '" + givenPath_ +
+                                            "' is encrypted: give its password with --dir-password or "
+                                            "VZN_DIR_PASSWORD"};
+  if (code == kPasswordCode && !filePassword_.CanAnswer())
+    throw CommandFailure{kPasswordCode,
+                         "'" + entryName_ + "' is encrypted: give its password with -p or VZN_PASSWORD"};
+  throw CommandFailure{code, DescribeResult(code) + Subject(code)};
+}
+
+// What the failure concerns, as ": 'name'" or nothing.
+std::string ArchiveSession::Subject(int code) const {
+  if (code == RESULT_NO_VOLUME_PROMPT) {
+    return ": '" + MissingVolume() + "'" + (interactive_ ? "" : " (nothing is asked without a terminal)");
+  }
+  if (code == 5 || code == 101) {
+    return ": '" + (destination_.empty() ? givenPath_ : ToNativePath(destination_)) + "'";
+  }
+  if (code == 9977 || entryName_.empty()) return ": '" + givenPath_ + "'";
+  return ": '" + entryName_ + "'";
+}
+
+// The first volume of the set that is not there.
+std::string ArchiveSession::MissingVolume() const {
+  std::string path;
+  for (uint32_t counter = 1; VolumeName(enginePath_, counter, &path); ++counter)
+    if (!FileExists(path.c_str())) return ToNativePath(path);
+  return givenPath_;
+}
+
+template <typename Work>
+int ArchiveSession::Guarded(Work work, int stop) {
+  try {
+    return work();
+  } catch (...) {
+    pending_ = std::current_exception();
+    return stop;
+  }
+}
+
+void ArchiveSession::StartOperation(void* user, uint32_t totalLow, uint32_t totalHigh, int32_t) {
+  SessionOf(user).progress_.Start(static_cast<uint64_t>(totalHigh) << 32 | totalLow);
+}
+
+int ArchiveSession::StartEntry(void* user, const char* nameInArchive, const char* destinationPath) {
+  ArchiveSession& session = SessionOf(user);
+  return session.Guarded(
+      [&] {
+        session.entryName_ = StoredName(nameInArchive);
+        session.destination_ = destinationPath;
+        session.progress_.SetItem(session.entryName_);
+        return kGoOn;
+      },
+      0);
+}
+
+int ArchiveSession::AnswerFilePassword(void* user, const char*, char* buffer, const char* entryFileName) {
+  ArchiveSession& session = SessionOf(user);
+  return session.Guarded(
+      [&] {
+        session.progress_.Finish();
+        return session.filePassword_.Answer(buffer, entryFileName);
+      },
+      0);
+}
+
+int ArchiveSession::AnswerDirectoryPassword(void* user, const char*, char* buffer, const char* archiveFileName) {
+  ArchiveSession& session = SessionOf(user);
+  return session.Guarded(
+      [&] {
+        session.progress_.Finish();
+        return session.directoryPassword_.Answer(buffer, archiveFileName);
+      },
+      0);
+}
+
+int ArchiveSession::Progress(void* user, int32_t, int32_t bytesSinceLastReport) {
+  SessionOf(user).progress_.Advance(static_cast<uint64_t>(std::max(0, bytesSinceLastReport)));
+  return kGoOn;
+}
+
+int ArchiveSession::AnswerOverwrite(void* user, FindData*, const FindData*) {
+  ArchiveSession& session = SessionOf(user);
+  return session.Guarded(
+      [&] {
+        session.progress_.Finish();
+        return session.overwrite_->Answer(ToNativePath(session.destination_));
+      },
+      kStopOverwriting);
+}
+
+int ArchiveSession::AnswerNextVolume(void* user, char* pathBuffer, int32_t, int32_t volumeNumber, int32_t) {
+  ArchiveSession& session = SessionOf(user);
+  return session.Guarded(
+      [&] {
+        session.progress_.Finish();
+        const std::string question = "Volume " + std::to_string(volumeNumber) + " ('" + ToNativePath(pathBuffer) +
+                                     "') is missing. Folder that holds it (empty to stop): ";
+        std::string folder;
+        if (!ReadTerminalLine(question, true, &folder) || folder.empty()) return 0;
+        folder = ToEnginePath(folder).substr(0, static_cast<size_t>(PATH_CAPACITY));
+        std::memcpy(pathBuffer, folder.c_str(), folder.size() + 1);
+        return kGoOn;
+      },
+      0);
+}
+
+int ArchiveSession::FinishEntry(void* user, const char* nameInArchive, const char*, int32_t, uint32_t, uint32_t,
+                                uint32_t, uint32_t, int32_t entryResult) {
+  ArchiveSession& session = SessionOf(user);
+  return session.Guarded(
+      [&] {
+        if (session.entryDone_) session.entryDone_({StoredName(nameInArchive), entryResult});
+        return kGoOn;
+      },
+      0);
+}
+
+}  // namespace vzn::cli

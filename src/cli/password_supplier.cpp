@@ -1,0 +1,56 @@
+#include "cli/password_supplier.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "cli/terminal.h"
+#include "fs/file.h"
+
+namespace vzn::cli {
+namespace {
+
+std::string Fill(const std::string& pattern, const char* subject) {
+  std::string text = pattern;
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, subject);
+  return text;
+}
+
+// An empty answer declines; a longer one than the engine's buffer is cut
+// there, as a typed password always was.
+int Copy(const std::string& password, char* buffer) {
+  if (password.empty()) return 0;
+  const size_t length = std::min(password.size(), static_cast<size_t>(PATH_CAPACITY));
+  std::memcpy(buffer, password.data(), length);
+  buffer[length] = '\0';
+  return 1;
+}
+
+}  // namespace
+
+PasswordSupplier::PasswordSupplier(std::string known, bool mayAsk, std::string prompt)
+    : known_(std::move(known)), mayAsk_(mayAsk), prompt_(std::move(prompt)) {}
+
+int PasswordSupplier::Answer(char* buffer, const char* subject) {
+  const bool first = answers_++ == 0;
+  if (first && !known_.empty()) return Copy(known_, buffer);
+  if (!known_.empty() && !mayAsk_) {
+    knownRejected_ = true;
+    return 0;
+  }
+  if (!mayAsk_) return 0;
+  const std::string prefix = first ? "" : "Wrong password. ";
+  std::string typed;
+  if (!ReadTerminalLine(prefix + Fill(prompt_, subject), false, &typed)) return 0;
+  return Copy(typed, buffer);
+}
+
+std::string KnownPassword(const std::string* option, const char* environmentVariable) {
+  if (option != nullptr) return *option;
+  const char* value = std::getenv(environmentVariable);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace vzn::cli
