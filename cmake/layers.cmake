@@ -1,6 +1,7 @@
 # Every layer is a static library made of the sources in its folder. Platform
 # variants are picked by name: `*_posix.cpp` and the folders `posix/` and
-# `console/` build on POSIX, `*_win32.cpp` and `win32/` on Windows.
+# `console/` build on POSIX, `*_win32.cpp` and `win32/` on Windows (tests
+# follow the same rule: `*_posix_test.cpp`, `*_win32_test.cpp`).
 
 # Engine code (everything the installer stub links) is built without
 # exceptions and RTTI; cli/ and pack/ use the whole standard library.
@@ -11,11 +12,11 @@ function(vzn_platform_sources out dir)
   set(kept "")
   foreach(f IN LISTS all)
     file(RELATIVE_PATH rel "${dir}" "${f}")
-    if(rel MATCHES "(^|/)(win32/|[^/]*_win32\\.c(pp)?$)")
+    if(rel MATCHES "(^|/)(win32/|[^/]*_win32(_[^/]*)?\\.c(pp)?$)")
       if(WIN32)
         list(APPEND kept "${f}")
       endif()
-    elseif(rel MATCHES "(^|/)(posix/|console/|[^/]*_posix\\.c(pp)?$)")
+    elseif(rel MATCHES "(^|/)(posix/|console/|[^/]*_posix(_[^/]*)?\\.c(pp)?$)")
       if(NOT WIN32)
         list(APPEND kept "${f}")
       endif()

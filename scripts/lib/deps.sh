@@ -2,7 +2,7 @@
 # Sourced by scripts/test and scripts/demo.
 
 VZN_PACKAGES=(
-  cmake ninja-build g++ python3
+  cmake ninja-build g++ python3 clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libssl-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
