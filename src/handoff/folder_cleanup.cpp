@@ -1,0 +1,114 @@
+#include "handoff/folder_cleanup.h"
+
+#include <cstring>
+
+#include "fs/file.h"
+#include "fs/folder_listing.h"
+#include "fs/path.h"
+#include "handoff/path_join.h"
+
+namespace vzn {
+
+CleanupStatus cleanupStatus;
+
+namespace {
+
+constexpr size_t kShortestRemovable = 4;  // "C:\" and shorter stay
+
+bool RemoveContents(const char* folder, const char* pattern);
+
+// A link goes as it is: its target, which may lie outside the tree, is not
+// touched (resetting attributes would reach through the link).
+bool RemoveFile(const char* path, bool isLink) {
+  if (isLink) return DeletePath(path) != 0;
+  if (!FileExists(path)) return true;
+  ResetAttributes(path);
+  return DeletePath(path) != 0;
+}
+
+bool NoteFailure() {
+  cleanupStatus.status = CLEANUP_FAILED;
+  return false;
+}
+
+// One folder's pass: its path (ending in '\') and the files' pattern.
+struct Pass {
+  const char* folder;
+  const char* pattern;
+  bool failed;
+};
+
+bool Fail(Pass& pass) {
+  pass.failed = true;
+  return NoteFailure();
+}
+
+bool RemoveFileItem(const FolderItem& item, void* context) {
+  auto& pass = *static_cast<Pass*>(context);
+  if (item.isFolder) return true;
+  char path[PATH_BUFFER_SIZE];
+  if (JoinPath(pass.folder, item.name, path, sizeof path) && RemoveFile(path, item.isLink))
+    return true;
+  return Fail(pass);
+}
+
+// A folder is emptied first; a link to one goes at once.
+bool RemoveSubfolder(char* path, bool isLink, const char* pattern) {
+  if (!isLink) {
+    if (AppendBackslash(path) == nullptr || !RemoveContents(path, pattern)) return false;
+    RemoveTrailingBackslash(path);
+  }
+  return RemoveEmptyDirectory(path);
+}
+
+bool RemoveFolderItem(const FolderItem& item, void* context) {
+  auto& pass = *static_cast<Pass*>(context);
+  if (!item.isFolder) return true;
+  char path[PATH_BUFFER_SIZE];
+  if (JoinPath(pass.folder, item.name, path, sizeof path) &&
+      RemoveSubfolder(path, item.isLink, pass.pattern))
+    return true;
+  return Fail(pass);
+}
+
+// Files first, then every folder whatever the pattern; the first failure ends
+// the pass.
+bool RemoveContents(const char* folder, const char* pattern) {
+  Pass pass = {folder, pattern, false};
+  ForEachFolderItem(folder, pattern, RemoveFileItem, &pass);
+  if (pass.failed) return false;
+  ForEachFolderItem(folder, "*.*", RemoveFolderItem, &pass);
+  return !pass.failed;
+}
+
+void RemoveFolder(const char* path) {
+  if (std::strlen(path) >= kShortestRemovable && !RemoveEmptyDirectory(path)) NoteFailure();
+}
+
+// The extraction folder's parent is the numbered folder that the run made:
+// it ends in a digit, '\' and "Temp", in exactly this case.
+bool IsInNumberedFolder(const char* path) {
+  const size_t length = std::strlen(path);
+  return length >= 6 && std::strcmp(path + length - 5, "\\Temp") == 0 &&
+         static_cast<unsigned>(path[length - 6] - '0') < 10u;
+}
+
+}  // namespace
+
+bool RemoveFolderTree(const char* folder, const char* pattern) {
+  if (std::strlen(folder) < kShortestRemovable) return false;
+  char path[PATH_BUFFER_SIZE];
+  if (std::strlen(folder) >= sizeof path) return NoteFailure();
+  std::strcpy(path, folder);
+  if (AppendBackslash(path) == nullptr) return NoteFailure();
+  RemoveContents(path, pattern);
+  RemoveTrailingBackslash(path);
+  RemoveFolder(path);
+  if (IsInNumberedFolder(path)) {
+    *std::strrchr(path, '\\') = '\0';
+    RemoveFolder(path);
+  }
+  return cleanupStatus.status == 0;
+}
+
+}  // namespace vzn

@@ -1,0 +1,23 @@
+#pragma once
+// Removing the extraction folder at the end of the run. Failures are not
+// reported to the user; they are only noted in the cleanup's status record.
+#include <cstdint>
+
+namespace vzn {
+
+constexpr int32_t CLEANUP_FAILED = 5;
+
+struct CleanupStatus {
+  int32_t status;  // 0 at the start of the run, CLEANUP_FAILED after a failed removal
+};
+
+extern CleanupStatus cleanupStatus;
+
+// Removes the files matching pattern and every folder below folder, depth
+// first, then folder itself and, when folder ends in a digit, '\' and "Temp",
+// the numbered folder that holds it. Paths of 3 characters or fewer (a drive
+// root) are never removed. Read-only files are removed too; links are removed
+// as links, never followed. True when cleanupStatus.status is 0.
+bool RemoveFolderTree(const char* folder, const char* pattern);
+
+}  // namespace vzn

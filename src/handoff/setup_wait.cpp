@@ -1,0 +1,91 @@
+#include "handoff/setup_wait.h"
+
+#include <cstdint>
+
+#include "fs/file.h"
+#include "handoff/path_join.h"
+#include "shell/result_codes.h"
+#include "shell/run_state.h"
+#include "sys/environment.h"
+#include "sys/pause.h"
+#include "sys/process_watch.h"
+
+namespace vzn {
+
+namespace {
+
+static_assert(2 * PATH_BUFFER_SIZE <= AWAITED_PATH_SIZE,
+              "a folder and a watched name always make an awaited path");
+
+// Every look walks all processes of the machine; looking without a pause
+// would take a processor away from the setup that is awaited.
+constexpr uint32_t kLookPause = 25;
+constexpr int32_t kPollInterval = 1000;
+// A program that the setup started just before ending may not show its path
+// to the first look after; a second look after a pause settles it.
+constexpr int kLooksAfterEnd = 2;
+
+enum class SetupStart { SEEN, GONE, STOPPED };
+
+bool StopRequested() {
+  if (runState.abortRequested == 0) return false;
+  runState.resultCode = RESULT_STOPPED;
+  return true;
+}
+
+// A setup that ends before the first look, or runs under another name than
+// the watched one, would keep the run here for ever; the started process's
+// end settles it. The end is noted before each look, so that a copy started
+// before the end is seen by that look.
+SetupStart AwaitSetupStart(const char* path, StartedProcess* started, SetupWaitHooks& hooks) {
+  int looksAfterEnd = 0;
+  for (;;) {
+    const bool ended = started != nullptr && HasProcessEnded(*started);
+    if (IsProcessRunning(path)) return SetupStart::SEEN;
+    if (ended && ++looksAfterEnd == kLooksAfterEnd) return SetupStart::GONE;
+    hooks.PumpMessages();
+    if (StopRequested()) return SetupStart::STOPPED;
+    PauseMilliseconds(kLookPause);
+  }
+}
+
+// A negative difference is a tick counter that went back; it ends the second.
+void PumpForASecond(SetupWaitHooks& hooks) {
+  const uint32_t start = TickCount();
+  for (;;) {
+    hooks.PumpMessages();
+    const int32_t elapsed = static_cast<int32_t>(TickCount() - start);
+    if (elapsed > kPollInterval || elapsed < 0) return;
+    PauseMilliseconds(kLookPause);
+  }
+}
+
+// False when stopped. A setup that hands over to a copy of itself and ends
+// keeps the wait going through the copy.
+bool AwaitSetupEnd(const char* path, SetupWaitHooks& hooks) {
+  for (;;) {
+    PumpForASecond(hooks);
+    if (!IsProcessRunning(path)) return true;
+    hooks.PumpMessages();
+    if (StopRequested()) return false;
+  }
+}
+
+}  // namespace
+
+void WaitForSetup(const char* watchName, const char* folder, StartedProcess* started,
+                  SetupWaitHooks& hooks) {
+  char path[AWAITED_PATH_SIZE];
+  JoinPath(folder, watchName, path, sizeof path);
+  runState.waitingForSetup = 1;
+  const SetupStart start = AwaitSetupStart(path, started, hooks);
+  if (start == SetupStart::STOPPED) return;
+  if (start == SetupStart::SEEN) {
+    hooks.HideProgressAndMinimise();
+    hooks.PumpMessages();
+    if (!AwaitSetupEnd(path, hooks)) return;
+  }
+  runState.waitingForSetup = 0;
+}
+
+}  // namespace vzn

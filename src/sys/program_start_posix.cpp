@@ -1,0 +1,95 @@
+// The program runs without any shell in between: the parameters become its
+// arguments as a shell would split them, but nothing in them is interpreted.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "sys/native_path.h"
+#include "sys/program_start.h"
+#include "sys/shell_words.h"
+
+namespace vzn {
+
+namespace {
+
+// Room for paths and parameter texts well beyond the settings' path-sized
+// fields; the words of a text never need more bytes than the text itself.
+constexpr size_t kTextSize = 1024;
+constexpr int kMaxWords = kTextSize / 2;
+
+// Extracted files carry no execute permission. The file is opened without
+// following a link, so only a regular file that is really there changes.
+void MakeOwnerExecutable(const char* program) {
+  const int file = open(program, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return;
+  struct stat info;
+  if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) == 0)
+    fchmod(file, (info.st_mode & 07777) | S_IXUSR);
+  close(file);
+}
+
+// A failed exec is reported through a pipe that a successful one closes, so
+// that "could not start" is told apart from a program that ends at once.
+bool Spawn(const char* program, const char* const* arguments, StartedProcess& started) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    execv(program, const_cast<char* const*>(arguments));
+    const int error = errno;
+    const ssize_t ignored = write(report[1], &error, sizeof error);
+    (void)ignored;  // four bytes always fit into the empty pipe
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  ssize_t got = -1;
+  if (child > 0) {
+    do got = read(report[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+  }
+  close(report[0]);
+  if (child < 0) return false;
+  if (got > 0) {
+    waitpid(child, nullptr, 0);
+    return false;
+  }
+  started.id = child;
+  return true;
+}
+
+}  // namespace
+
+bool StartProgram(const char* path, const char* parameters, void* /*ownerWindow*/,
+                  StartedProcess& started) {
+  started = StartedProcess{};
+  char program[kTextSize];
+  char storage[kTextSize];
+  const char* arguments[kMaxWords + 2];
+  if (!ToSystemPath(path, program, sizeof program)) return false;
+  arguments[0] = program;
+  const int count = SplitShellWords(parameters, storage, sizeof storage, arguments + 1, kMaxWords);
+  if (count < 0) return false;
+  arguments[count + 1] = nullptr;
+  MakeOwnerExecutable(program);
+  return Spawn(program, arguments, started);
+}
+
+bool HasProcessEnded(StartedProcess& started) {
+  if (started.id > 0 && !started.ended) {
+    const pid_t done = waitpid(static_cast<pid_t>(started.id), nullptr, WNOHANG);
+    started.ended = done == started.id || (done < 0 && errno == ECHILD);
+  }
+  return started.ended;
+}
+
+// A process that has ended is reaped; one that still runs is left to itself.
+void ReleaseProcess(StartedProcess& started) {
+  HasProcessEnded(started);
+  started = StartedProcess{};
+}
+
+}  // namespace vzn
