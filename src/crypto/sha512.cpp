@@ -73,7 +73,13 @@ VZN_COMPRESS_FUNCTION void Sha512Compress(uint64_t state[8], const uint8_t* bloc
     for (int i = 0; i < 16; ++i) wk[i] = w[i] + kRound[i];
     uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
+    // Fully unrolled for speed; a build for size (the installer stub) keeps
+    // the loop, which on 32-bit targets is a tenth of the code.
+#if defined(__OPTIMIZE_SIZE__)
+#pragma GCC unroll 2
+#else
 #pragma GCC unroll 80
+#endif
     for (int i = 0; i < 80; ++i) {
       // Sixteen rounds ahead of their use, so that both kinds of work overlap.
       if (i % 2 == 0 && i < 64) ScheduleTwoWords(w, wk, i + 16);
