@@ -21,7 +21,8 @@ constexpr int32_t UNPACK_RESULT_CRC = 9962;
 
 class Unpacker {
  public:
-  static constexpr uint32_t COPY_BUFFER_SIZE = 65536;
+  // Large enough that system calls do not dominate a stored copy.
+  static constexpr uint32_t COPY_BUFFER_SIZE = 1 << 20;
   static_assert(COPY_BUFFER_SIZE % 16 == 0, "reads of whole cipher blocks");
 
   explicit Unpacker(UnpackHost& host) : host_(host) {}

@@ -19,6 +19,8 @@ using testing::StoredEntry;
 using testing::UnpackHarness;
 
 constexpr uint32_t kEmptyCrc = 0xFFFFFFFF;
+// The stored copy reads the packed data in chunks of this size.
+constexpr size_t kChunk = Unpacker::COPY_BUFFER_SIZE;
 
 Bytes Prefix(const Bytes& bytes, size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + count);
@@ -33,9 +35,9 @@ TEST(UnpackerTest, StoredEntryWritesItsUnpackedSize) {
   const Case cases[] = {
       {"empty", 0, 0},
       {"one chunk", 1000, 1000},
-      {"exactly one buffer", 65536, 65536},
-      {"several buffers", 200000, 200000},
-      {"packed beyond unpacked", 70000, 1000},
+      {"exactly one buffer", kChunk, kChunk},
+      {"several buffers", 3 * kChunk + 5, 3 * kChunk + 5},
+      {"packed beyond unpacked", kChunk + 4464, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,12 +243,13 @@ TEST(UnpackerTest, FailedReadDeliversNothing) {
 TEST(UnpackerTest, ProgressReportsPercentAndChunk) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());
-  const Bytes data = testing_bytes::RandomBytes(150000, 12);
+  const Bytes data = testing_bytes::RandomBytes(2 * kChunk + kChunk / 4, 12);
   harness.OpenArchive(data);
   harness.OpenOutput();
   EXPECT_EQ(harness.Decode(StoredEntry(data.size(), data.size(), CrcOf(data, data.size()))), 0);
-  EXPECT_EQ(harness.host.percents, (std::vector<int32_t>{43, 87, 100}));
-  EXPECT_EQ(harness.host.chunks, (std::vector<int32_t>{65536, 65536, 18928}));
+  EXPECT_EQ(harness.host.percents, (std::vector<int32_t>{44, 88, 100}));
+  const int32_t chunk = static_cast<int32_t>(kChunk);
+  EXPECT_EQ(harness.host.chunks, (std::vector<int32_t>{chunk, chunk, chunk / 4}));
 }
 
 TEST(UnpackerTest, ProgressPercentIsTruncatedAndCapped) {
@@ -278,14 +281,14 @@ TEST(UnpackerTest, ProgressPercentIsTruncatedAndCapped) {
 TEST(UnpackerTest, StopFromProgressEndsAfterTheChunk) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());
-  const Bytes data = testing_bytes::RandomBytes(200000, 13);
+  const Bytes data = testing_bytes::RandomBytes(3 * kChunk + 1000, 13);
   harness.OpenArchive(data);
   harness.OpenOutput();
   harness.host.stopAtReport = 2;
   EXPECT_EQ(harness.Decode(StoredEntry(data.size(), data.size(), CrcOf(data, data.size()))),
             UNPACK_RESULT_STOPPED);
   EXPECT_EQ(harness.host.percents.size(), 2u);
-  EXPECT_EQ(harness.Output(), Prefix(data, 2 * 65536));
+  EXPECT_EQ(harness.Output(), Prefix(data, 2 * kChunk));
 }
 
 TEST(UnpackerTest, DiscardChecksCrcAndWritesNothing) {
