@@ -31,14 +31,14 @@ bool EncodeComment(const CommentText& comment, std::string* text, uint16_t* flag
         return false;
       }
       *text = out.data();
-      *flags = COMMENT_OEM;
+      *flags = COMMENT_OEM_TEXT;
       return true;
     }
     case CommentEncoding::Utf16: {
       std::vector<uint8_t> out(2 * (comment.text.size() + 1));
       const size_t units = AnsiToUtf16Le(comment.text.c_str(), out.data(), comment.text.size() + 1);
       text->assign(reinterpret_cast<const char*>(out.data()), 2 * units);
-      *flags = COMMENT_UTF16;
+      *flags = COMMENT_UTF16_TEXT;
       return true;
     }
   }
@@ -62,9 +62,9 @@ bool CommentBlock(const CommentText& comment, std::string* block, std::string* e
   std::string text;
   uint16_t flags = 0;
   if (!EncodeComment(comment, &text, &flags, error)) return false;
-  if (COMMENT_TEXT_OFFSET + text.size() > MAX_COMMENT_BLOCK_SIZE) {
+  if (COMMENT_TEXT_OFFSET + text.size() > COMMENT_BLOCK_MAX_SIZE) {
     *error = "a comment block holds at most " +
-             std::to_string(MAX_COMMENT_BLOCK_SIZE - COMMENT_TEXT_OFFSET) + " bytes of text";
+             std::to_string(COMMENT_BLOCK_MAX_SIZE - COMMENT_TEXT_OFFSET) + " bytes of text";
     return false;
   }
   return SealBlock(BLOCK_COMMENT, flags, std::string(kCommentReserved, '\0') + text, block, error);

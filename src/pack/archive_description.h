@@ -24,7 +24,7 @@ struct CommentText {
 };
 
 // A block of any type, given by its body (what follows the 7-byte header).
-// FLAG_EXTENSION_FOLLOWS is added when another block of its chain follows.
+// BLOCK_EXTENSION_FOLLOWS is added when another block of its chain follows.
 struct RawBlock {
   uint8_t type = 0;
   uint16_t flags = 0;

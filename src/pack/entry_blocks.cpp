@@ -40,7 +40,7 @@ bool NeedsWideSizes(uint64_t packedSize, uint64_t unpackedSize) {
 }
 
 bool FileEntryBlock(const FileBlockFields& f, std::string* block, std::string* error) {
-  const bool wide = (f.flags & ENTRY_WIDE_SIZES) != 0;
+  const bool wide = (f.flags & ENTRY_LARGE_SIZES) != 0;
   if (!wide && NeedsWideSizes(f.packedSize, f.unpackedSize)) {
     *error = "sizes above 4 GiB need the 64-bit layout";
     return false;
@@ -61,7 +61,7 @@ bool FileEntryBlock(const FileBlockFields& f, std::string* block, std::string* e
     AppendLe32(&body, static_cast<uint32_t>(f.unpackedSize >> 32));
   }
   return AppendName(f.name, &body, error) &&
-         SealBlock(BLOCK_FILE_ENTRY, f.flags, body, block, error);
+         SealBlock(BLOCK_FILE, f.flags, body, block, error);
 }
 
 bool DirectoryEntryBlock(uint16_t flags, uint32_t attributes, const std::string& name,
@@ -69,7 +69,7 @@ bool DirectoryEntryBlock(uint16_t flags, uint32_t attributes, const std::string&
   std::string body;
   AppendLe32(&body, attributes);
   return AppendName(name, &body, error) &&
-         SealBlock(BLOCK_DIRECTORY_ENTRY, flags, body, block, error);
+         SealBlock(BLOCK_DIRECTORY, flags, body, block, error);
 }
 
 RawBlock ExtensionBlock(const char (&tag)[5], const std::string& body) {

@@ -8,7 +8,7 @@
 
 namespace vzn {
 
-// What one 'D' block says. ENTRY_WIDE_SIZES in flags selects the 64-bit layout.
+// What one 'D' block says. ENTRY_LARGE_SIZES in flags selects the 64-bit layout.
 struct FileBlockFields {
   uint16_t flags = 0;
   uint8_t filterHeaderFlag = 0;

@@ -25,7 +25,7 @@ bool AddChain(const std::vector<RawBlock>& chain, int32_t item, const BlockFrami
               std::vector<PlannedPiece>* pieces, std::string* error) {
   for (size_t i = 0; i < chain.size(); ++i) {
     const RawBlock& raw = chain[i];
-    const uint16_t follows = i + 1 < chain.size() ? FLAG_EXTENSION_FOLLOWS : 0;
+    const uint16_t follows = i + 1 < chain.size() ? BLOCK_EXTENSION_FOLLOWS : 0;
     std::string block;
     if (!SealBlock(raw.type, raw.flags | follows, raw.body, &block, error) ||
         !AddFramed(block, raw.type, item, framing, pieces, error)) {
@@ -48,18 +48,18 @@ uint16_t CommonEntryFlags(const EntryDescription& entry, bool withTrailer) {
   if (entry.oemName) flags |= ENTRY_OEM_NAME;
   if (withTrailer && entry.comment) flags |= ENTRY_HAS_COMMENT;
   if (withTrailer && (entry.extendedTimes || !entry.extensions.empty()))
-    flags |= FLAG_EXTENSION_FOLLOWS;
+    flags |= BLOCK_EXTENSION_FOLLOWS;
   return flags;
 }
 
 uint16_t FileFlags(const EntryDescription& entry, const FilePart& part) {
   uint16_t flags = CommonEntryFlags(entry, !part.continued);
-  if (entry.encryption == AES_KIND_128) flags |= ENTRY_ENCRYPTED_128;
-  if (entry.encryption == AES_KIND_256) flags |= ENTRY_ENCRYPTED_256;
+  if (entry.encryption == AES_KIND_128) flags |= ENTRY_ENCRYPTED_KIND_1;
+  if (entry.encryption == AES_KIND_256) flags |= ENTRY_ENCRYPTED_KIND_2;
   if (part.solid) flags |= ENTRY_SOLID;
-  if (part.continued) flags |= ENTRY_CONTINUED;
-  if (part.continues) flags |= ENTRY_CONTINUES;
-  if (part.wide) flags |= ENTRY_WIDE_SIZES;
+  if (part.continued) flags |= ENTRY_CONTINUED_FROM_PREVIOUS;
+  if (part.continues) flags |= ENTRY_CONTINUES_IN_NEXT;
+  if (part.wide) flags |= ENTRY_LARGE_SIZES;
   return flags | static_cast<uint16_t>(entry.dictionaryCode << ENTRY_DICTIONARY_SHIFT);
 }
 
@@ -102,7 +102,7 @@ bool FilePartPieces(const EntryDescription& entry, const FilePart& part, int32_t
   fields.unpackedSize = part.unpackedSize;
   std::string block;
   if (!StoredName(entry, &fields.name, error) || !FileEntryBlock(fields, &block, error) ||
-      !AddFramed(block, BLOCK_FILE_ENTRY, item, framing, pieces, error)) {
+      !AddFramed(block, BLOCK_FILE, item, framing, pieces, error)) {
     return false;
   }
   return part.continued || AddTrailer(entry, item, framing, pieces, error);
@@ -114,7 +114,7 @@ bool DirectoryPieces(const EntryDescription& entry, int32_t item, const BlockFra
   return StoredName(entry, &name, error) &&
          DirectoryEntryBlock(CommonEntryFlags(entry, true), entry.attributes, name, &block,
                              error) &&
-         AddFramed(block, BLOCK_DIRECTORY_ENTRY, item, framing, pieces, error) &&
+         AddFramed(block, BLOCK_DIRECTORY, item, framing, pieces, error) &&
          AddTrailer(entry, item, framing, pieces, error);
 }
 

@@ -257,26 +257,26 @@ TEST(ArchiveWriter, ChainsExtensionBlocksAndPutsTheCommentLast) {
   ArchiveLayout layout;
   const std::vector<std::string> volumes = Build(EveryStructure(), &layout);
   const std::string file = RangeBytes(volumes, Find(layout, RangeKind::Block, 'D', 1));
-  EXPECT_EQ(Flags(file), FLAG_EXTENSION_FOLLOWS | ENTRY_HAS_COMMENT)
+  EXPECT_EQ(Flags(file), BLOCK_EXTENSION_FOLLOWS | ENTRY_HAS_COMMENT)
       << "the solid group's first file";
-  EXPECT_EQ(Flags(RangeBytes(volumes, Find(layout, RangeKind::Block, 'C', 1))), COMMENT_OEM);
+  EXPECT_EQ(Flags(RangeBytes(volumes, Find(layout, RangeKind::Block, 'C', 1))), COMMENT_OEM_TEXT);
   EXPECT_EQ(Flags(RangeBytes(volumes, Find(layout, RangeKind::Block, 'D', 4))), ENTRY_SOLID);
 
   const std::string times = RangeBytes(volumes, Find(layout, RangeKind::Block, 'I', 1, 0));
-  EXPECT_EQ(Flags(times), FLAG_EXTENSION_FOLLOWS);
+  EXPECT_EQ(Flags(times), BLOCK_EXTENSION_FOLLOWS);
   EXPECT_EQ(times.substr(7, 4), "PHVZ");
   EXPECT_EQ(GetLe(times, 11, 8), 1u);
   EXPECT_EQ(GetLe(times, 19, 8), 2u);
   EXPECT_EQ(GetLe(times, 27, 8), 3u);
   const std::string ds = RangeBytes(volumes, Find(layout, RangeKind::Block, 'I', 1, 1));
-  EXPECT_EQ(Flags(ds), FLAG_EXTENSION_FOLLOWS);
+  EXPECT_EQ(Flags(ds), BLOCK_EXTENSION_FOLLOWS);
   EXPECT_EQ(ds.substr(7), "DSVZds");
   const std::string last = RangeBytes(volumes, Find(layout, RangeKind::Block, 'I', 1, 2));
   EXPECT_EQ(Flags(last), 0u);
   EXPECT_EQ(last.substr(7), "QQQQ");
 
   const std::string head = RangeBytes(volumes, Find(layout, RangeKind::Block, 'Q', 3));
-  EXPECT_EQ(Flags(head), 0x0100 | FLAG_EXTENSION_FOLLOWS);
+  EXPECT_EQ(Flags(head), 0x0100 | BLOCK_EXTENSION_FOLLOWS);
   EXPECT_EQ(head.substr(7), "head");
   EXPECT_EQ(Flags(RangeBytes(volumes, Find(layout, RangeKind::Block, 'I', 3))), 0u);
   EXPECT_EQ(Flags(RangeBytes(volumes, Find(layout, RangeKind::Block, 'V', 0))), ENTRY_HAS_COMMENT);
@@ -298,10 +298,10 @@ TEST(ArchiveWriter, WritesCommentsInTheirEncoding) {
     std::string stored;
   } cases[] = {
       {CommentEncoding::Ansi, 0, text},
-      {CommentEncoding::Oem, COMMENT_OEM,
+      {CommentEncoding::Oem, COMMENT_OEM_TEXT,
        "Gr\x81\xE1"
        "e"},
-      {CommentEncoding::Utf16, COMMENT_UTF16, Bytes({'G', 0, 'r', 0, 0xFC, 0, 0xDF, 0, 'e', 0})},
+      {CommentEncoding::Utf16, COMMENT_UTF16_TEXT, Bytes({'G', 0, 'r', 0, 0xFC, 0, 0xDF, 0, 'e', 0})},
   };
   for (const auto& c : cases) {
     ArchiveDescription archive;
@@ -360,8 +360,8 @@ TEST(ArchiveWriter, SplitsAFileOverThreeVolumes) {
   const std::vector<std::string> volumes = Build(archive, &layout);
   ASSERT_EQ(volumes.size(), 3u);
 
-  const uint16_t partFlags[] = {ENTRY_CONTINUES, ENTRY_CONTINUED | ENTRY_CONTINUES,
-                                ENTRY_CONTINUED};
+  const uint16_t partFlags[] = {ENTRY_CONTINUES_IN_NEXT, ENTRY_CONTINUED_FROM_PREVIOUS | ENTRY_CONTINUES_IN_NEXT,
+                                ENTRY_CONTINUED_FROM_PREVIOUS};
   const uint64_t partSizes[] = {48, 48, 34};
   std::string joined;
   for (uint32_t v = 0; v < 3; ++v) {
@@ -424,8 +424,8 @@ TEST(ArchiveWriter, SplitsEncryptedDataOnWholeCipherBlocks) {
     std::string packed;
     for (uint32_t part = 0; part < 3; ++part) {
       const std::string block = RangeBytes(volumes, Find(layout, RangeKind::Block, 'D', 0, part));
-      EXPECT_EQ(Flags(block) & (ENTRY_ENCRYPTED_128 | ENTRY_ENCRYPTED_256),
-                kind == 1 ? ENTRY_ENCRYPTED_128 : ENTRY_ENCRYPTED_256);
+      EXPECT_EQ(Flags(block) & (ENTRY_ENCRYPTED_KIND_1 | ENTRY_ENCRYPTED_KIND_2),
+                kind == 1 ? ENTRY_ENCRYPTED_KIND_1 : ENTRY_ENCRYPTED_KIND_2);
       EXPECT_EQ(GetLe(block, 25, 4), part < 2 ? 48u : 16u);
       EXPECT_EQ(GetLe(block, 29, 4), 100u);
       EXPECT_EQ(GetLe(block, 13, 4), PlainCrc(contents)) << "the CRC of the plain data";
@@ -542,7 +542,7 @@ TEST(ArchiveWriter, ChoosesTheWideLayoutForAFileAbove4GiB) {
   ASSERT_TRUE(WriteArchive(archive, sink, &layout, &error)) << error;
   const std::string block = sink.heads[0].substr(25, 47);
   EXPECT_TRUE(CheckVerifies(block));
-  EXPECT_EQ(Flags(block), ENTRY_WIDE_SIZES);
+  EXPECT_EQ(Flags(block), ENTRY_LARGE_SIZES);
   EXPECT_EQ(GetLe(block, 25, 4), 16u);
   EXPECT_EQ(GetLe(block, 33, 4), 1u);
   EXPECT_EQ(GetLe(block, 37, 4), 1u);

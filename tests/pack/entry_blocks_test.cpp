@@ -31,7 +31,7 @@ TEST(FileEntryBlock, TakesSizesAbove4GiBOnlyInTheWideLayout) {
   };
   for (const auto& c : cases) {
     FileBlockFields fields;
-    fields.flags = c.wide ? ENTRY_WIDE_SIZES : 0;
+    fields.flags = c.wide ? ENTRY_LARGE_SIZES : 0;
     fields.packedSize = c.packed;
     fields.unpackedSize = c.unpacked;
     fields.name = "f";
