@@ -47,47 +47,26 @@ class Crc32Digest : public Digest {
   uint32_t crc_ = 0xFFFFFFFF;
 };
 
-class Md5Digest : public Digest {
+// The three digests share one shape: a context with init, update and final.
+template <typename Context, size_t Size, void (*Init)(Context&),
+          void (*UpdateContext)(Context&, const void*, uint32_t), void (*Final)(uint8_t*, Context&)>
+class ContextDigest : public Digest {
  public:
-  Md5Digest() { Md5Init(context_); }
-  void Update(const uint8_t* data, uint32_t length) override { Md5Update(context_, data, length); }
+  ContextDigest() { Init(context_); }
+  void Update(const uint8_t* data, uint32_t length) override { UpdateContext(context_, data, length); }
   std::string FinishHex() override {
-    uint8_t digest[16];
-    Md5Final(digest, context_);
+    uint8_t digest[Size];
+    Final(digest, context_);
     return Hex(digest, sizeof digest);
   }
 
  private:
-  Md5Context context_;
+  Context context_;
 };
 
-class Sha256Digest : public Digest {
- public:
-  Sha256Digest() { Sha256Init(context_); }
-  void Update(const uint8_t* data, uint32_t length) override { Sha256Update(context_, data, length); }
-  std::string FinishHex() override {
-    uint8_t digest[32];
-    Sha256Final(digest, context_);
-    return Hex(digest, sizeof digest);
-  }
-
- private:
-  Sha256Context context_;
-};
-
-class Sha512Digest : public Digest {
- public:
-  Sha512Digest() { Sha512Init(context_); }
-  void Update(const uint8_t* data, uint32_t length) override { Sha512Update(context_, data, length); }
-  std::string FinishHex() override {
-    uint8_t digest[64];
-    Sha512Final(digest, context_);
-    return Hex(digest, sizeof digest);
-  }
-
- private:
-  Sha512Context context_;
-};
+using Md5Digest = ContextDigest<Md5Context, 16, Md5Init, Md5Update, Md5Final>;
+using Sha256Digest = ContextDigest<Sha256Context, 32, Sha256Init, Sha256Update, Sha256Final>;
+using Sha512Digest = ContextDigest<Sha512Context, 64, Sha512Init, Sha512Update, Sha512Final>;
 
 std::unique_ptr<Digest> MakeDigest(const std::string& name) {
   if (name == "crc32") return std::make_unique<Crc32Digest>();
