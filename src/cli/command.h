@@ -22,6 +22,7 @@ int RunList(const Arguments& args);
 int RunTest(const Arguments& args);
 int RunExtract(const Arguments& args);
 int RunCreate(const Arguments& args);
+int RunSfx(const Arguments& args);
 
 // Paths on the command line are the system's; the engine's are '\'-separated.
 std::string ToEnginePath(const std::string& nativePath);

@@ -37,6 +37,27 @@ const char USAGE[] =
     "      --dir-password hides the list of entries, --volume-size splits the\n"
     "      archive into volumes ARCHIVE, .001, .002, ... of at most SIZE bytes\n"
     "      (K, M and G multiply by 1024). Only the stored method is available.\n"
+    "  sfx [create options] [--stub windows|windows-x64|posix|FILE]\n"
+    "      [--setup PROGRAM[|PARAMS]] [--watch NAME] [--silent] [--welcome TEXT]\n"
+    "      [--prompt TEXT] [--prompt-caption TEXT] [--prompt-style STYLE]\n"
+    "      [--info TEXT] [--mode N] [--run-command TEXT] [--target-folder DIR]\n"
+    "      [--overwrite-silently] [--lang en|de|FILE] -o INSTALLER PATH...\n"
+    "      build an installer: the stub program (default windows, the i686\n"
+    "      build; named stubs come from VZN_STUB_DIR when set, else from the\n"
+    "      build tree or beside vzn; a FILE is a Windows stub when it begins\n"
+    "      with MZ), the language table, the settings and an archive of the\n"
+    "      PATHs made as create makes it. The installer extracts into a new\n"
+    "      temporary folder, starts PROGRAM there (as stored, e.g. dir/setup.exe)\n"
+    "      with PARAMS, awaits NAME (default PROGRAM) and removes the folder.\n"
+    "      --silent: no window and none of the installer's own questions.\n"
+    "      --welcome: the window's text; --info: shown by its Info button;\n"
+    "      --prompt: a question at start, STYLE ok, yes-no or ok-cancel (0, 1,\n"
+    "      2). --mode 0 takes PARAMS from --run-command's text after its bar\n"
+    "      instead, needs --watch, and with --overwrite-silently replaces\n"
+    "      files without asking; --target-folder is where the overwrite\n"
+    "      question looks for existing files. Texts are UTF-8 (a Windows stub\n"
+    "      gets them in code page 1252); the archive must begin within the\n"
+    "      installer's first 196608 bytes.\n"
     "  hash [--algo crc32|md5|sha256|sha512] FILE...\n"
     "      print a digest of each FILE (default sha256). CRC-32 and MD5 are\n"
     "      the commonly published values. SHA-256 and SHA-512 are computed as\n"
@@ -63,7 +84,7 @@ using Command = int (*)(const Arguments&);
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"create", RunCreate}, {"extract", RunExtract}, {"hash", RunHash},
-      {"list", RunList},     {"test", RunTest},
+      {"list", RunList},     {"sfx", RunSfx},       {"test", RunTest},
   };
   return commands;
 }

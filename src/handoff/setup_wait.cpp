@@ -24,6 +24,8 @@ constexpr int32_t kPollInterval = 1000;
 // A program that the setup started just before ending may not show its path
 // to the first look after; a second look after a pause settles it.
 constexpr int kLooksAfterEnd = 2;
+// Once the setup is seen ending, the one look that follows may be quick.
+constexpr uint32_t kSettlePause = 5;
 
 enum class SetupStart { SEEN, GONE, STOPPED };
 
@@ -31,6 +33,16 @@ bool StopRequested() {
   if (runState.abortRequested == 0) return false;
   runState.resultCode = RESULT_STOPPED;
   return true;
+}
+
+// The pause between looks ends early when the started process ends, so that
+// a setup that is done is noticed at once. True when it ended just now.
+bool PauseUntilSetupEnds(StartedProcess* started) {
+  if (started == nullptr || started->ended) {
+    PauseMilliseconds(kLookPause);
+    return false;
+  }
+  return WaitForProcessEnd(*started, kLookPause);
 }
 
 // A setup that ends before the first look, or runs under another name than
@@ -45,27 +57,32 @@ SetupStart AwaitSetupStart(const char* path, StartedProcess* started, SetupWaitH
     if (ended && ++looksAfterEnd == kLooksAfterEnd) return SetupStart::GONE;
     hooks.PumpMessages();
     if (StopRequested()) return SetupStart::STOPPED;
-    PauseMilliseconds(kLookPause);
+    PauseUntilSetupEnds(started);
   }
 }
 
 // A negative difference is a tick counter that went back; it ends the second.
-void PumpForASecond(SetupWaitHooks& hooks) {
+// So does the end of the started process: true then.
+bool PumpForASecond(StartedProcess* started, SetupWaitHooks& hooks) {
   const uint32_t start = TickCount();
   for (;;) {
     hooks.PumpMessages();
     const int32_t elapsed = static_cast<int32_t>(TickCount() - start);
-    if (elapsed > kPollInterval || elapsed < 0) return;
-    PauseMilliseconds(kLookPause);
+    if (elapsed > kPollInterval || elapsed < 0) return false;
+    if (PauseUntilSetupEnds(started)) return true;
   }
 }
 
 // False when stopped. A setup that hands over to a copy of itself and ends
-// keeps the wait going through the copy.
-bool AwaitSetupEnd(const char* path, SetupWaitHooks& hooks) {
+// keeps the wait going through the copy; right after the started process's
+// end the copy is looked for twice, as at the start.
+bool AwaitSetupEnd(const char* path, StartedProcess* started, SetupWaitHooks& hooks) {
   for (;;) {
-    PumpForASecond(hooks);
-    if (!IsProcessRunning(path)) return true;
+    int looks = PumpForASecond(started, hooks) ? kLooksAfterEnd : 1;
+    while (!IsProcessRunning(path)) {
+      if (--looks == 0) return true;
+      PauseMilliseconds(kSettlePause);
+    }
     hooks.PumpMessages();
     if (StopRequested()) return false;
   }
@@ -83,7 +100,7 @@ void WaitForSetup(const char* watchName, const char* folder, StartedProcess* sta
   if (start == SetupStart::SEEN) {
     hooks.HideProgressAndMinimise();
     hooks.PumpMessages();
-    if (!AwaitSetupEnd(path, hooks)) return;
+    if (!AwaitSetupEnd(path, started, hooks)) return;
   }
   runState.waitingForSetup = 0;
 }

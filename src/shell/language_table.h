@@ -9,6 +9,7 @@ constexpr int LANGUAGE_ENTRY_COUNT = 74;
 // Entries that the program shows; the others must be present but are unused.
 enum LanguageEntry {
   TEXT_OK = 0,
+  TEXT_YES = 1,
   TEXT_NO = 2,
   TEXT_CANCEL = 3,
   TEXT_INSTALL = 5,

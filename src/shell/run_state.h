@@ -1,6 +1,7 @@
 #pragma once
 // The shell's run variables. One thread owns them; the window's handlers,
 // which run nested inside the installation run, talk to it only through them.
+#include <csignal>
 #include <cstdint>
 
 #include "fs/file.h"
@@ -12,7 +13,7 @@ struct RunState {
   char ownPath[PATH_BUFFER_SIZE];
   void* mainWindow;      // null in a silent run: prompts then have no owner
   int32_t resultCode;
-  int32_t abortRequested;
+  volatile std::sig_atomic_t abortRequested;  // also set from a signal handler (POSIX)
   int32_t extractionStarted;
   int32_t waitingForSetup;
   int32_t overwriteAll;
@@ -23,6 +24,8 @@ struct RunState {
   char setupParameters[PATH_BUFFER_SIZE];
   char currentEntryName[PATH_BUFFER_SIZE];
 };
+
+static_assert(sizeof(std::sig_atomic_t) == sizeof(int32_t), "the run flags are 32-bit values");
 
 extern RunState runState;
 

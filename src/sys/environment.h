@@ -13,6 +13,8 @@ bool GetModulePath(char* out, size_t capacity);
 // The temporary folder, with a trailing backslash (TMPDIR or /tmp on POSIX).
 bool GetTempFolder(char* out, size_t capacity);
 bool GetCurrentFolder(char* out, size_t capacity);
+// path in the engine's form; false when the folder cannot be entered.
+bool SetCurrentFolder(const char* path);
 // Milliseconds since an arbitrary start; wraps around.
 uint32_t TickCount();
 // Seconds since 1970-01-01 UTC.

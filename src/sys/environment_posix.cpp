@@ -1,6 +1,7 @@
 // Paths handed to the engine are in its '\' form (see environment.h).
 #include "sys/environment.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -36,6 +37,11 @@ bool GetCurrentFolder(char* out, size_t capacity) {
   if (capacity == 0 || getcwd(out, capacity) == nullptr) return false;
   FromSystemPath(out);
   return true;
+}
+
+bool SetCurrentFolder(const char* path) {
+  char folder[PATH_MAX];
+  return ToSystemPath(path, folder, sizeof folder) && chdir(folder) == 0;
 }
 
 uint32_t TickCount() {

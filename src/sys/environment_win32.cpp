@@ -27,6 +27,8 @@ bool GetCurrentFolder(char* out, size_t capacity) {
   return Fits(GetCurrentDirectoryA(BufferSize(capacity), out), capacity);
 }
 
+bool SetCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
 uint32_t TickCount() { return GetTickCount(); }
 
 int64_t CurrentTimeSeconds() {

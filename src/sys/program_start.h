@@ -23,6 +23,11 @@ bool StartProgram(const char* path, const char* parameters, void* ownerWindow,
 // process is known.
 bool HasProcessEnded(StartedProcess& started);
 
+// Waits at most milliseconds for the started process to end, returning as
+// soon as it has (or a signal arrives); without a known process it only
+// pauses. True once it has ended.
+bool WaitForProcessEnd(StartedProcess& started, uint32_t milliseconds);
+
 // Lets go of the process (it may go on running).
 void ReleaseProcess(StartedProcess& started);
 

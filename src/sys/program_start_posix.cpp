@@ -1,6 +1,8 @@
 // The program runs without any shell in between: the parameters become its
 // arguments as a shell would split them, but nothing in them is interpreted.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 
 #include "sys/native_path.h"
+#include "sys/pause.h"
 #include "sys/program_start.h"
 #include "sys/shell_words.h"
 
@@ -84,6 +87,24 @@ bool HasProcessEnded(StartedProcess& started) {
     started.ended = done == started.id || (done < 0 && errno == ECHILD);
   }
   return started.ended;
+}
+
+// The process's descriptor becomes readable when it ends; a system without
+// process descriptors pauses for the whole time instead.
+bool WaitForProcessEnd(StartedProcess& started, uint32_t milliseconds) {
+  if (started.id <= 0 || HasProcessEnded(started)) {
+    PauseMilliseconds(milliseconds);
+    return started.ended;
+  }
+  const int process = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(started.id), 0));
+  if (process >= 0) {
+    struct pollfd watch = {process, POLLIN, 0};
+    poll(&watch, 1, static_cast<int>(milliseconds));
+    close(process);
+  } else {
+    PauseMilliseconds(milliseconds);
+  }
+  return HasProcessEnded(started);
 }
 
 // A process that has ended is reaped; one that still runs is left to itself.

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "sys/pause.h"
 #include "sys/program_start.h"
 
 namespace vzn {
@@ -32,6 +33,15 @@ bool StartProgram(const char* path, const char* parameters, void* ownerWindow,
 bool HasProcessEnded(StartedProcess& started) {
   if (started.id != 0 && !started.ended)
     started.ended = WaitForSingleObject(reinterpret_cast<HANDLE>(started.id), 0) == WAIT_OBJECT_0;
+  return started.ended;
+}
+
+bool WaitForProcessEnd(StartedProcess& started, uint32_t milliseconds) {
+  if (started.id == 0 || started.ended) {
+    PauseMilliseconds(milliseconds);
+    return started.ended;
+  }
+  started.ended = WaitForSingleObject(reinterpret_cast<HANDLE>(started.id), milliseconds) == WAIT_OBJECT_0;
   return started.ended;
 }
 

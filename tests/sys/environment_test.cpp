@@ -67,6 +67,19 @@ TEST(EnvironmentTest, TempFolderFollowsTmpdir) {
 }
 #endif
 
+TEST(EnvironmentTest, TheCurrentFolderCanBeLeftAndRestored) {
+  char start[kCapacity], temp[kCapacity], now[kCapacity];
+  ASSERT_TRUE(GetCurrentFolder(start, sizeof start));
+  ASSERT_TRUE(GetTempFolder(temp, sizeof temp));
+  ASSERT_TRUE(SetCurrentFolder(temp));
+  ASSERT_TRUE(GetCurrentFolder(now, sizeof now));
+  EXPECT_NE(std::string(now), start);
+  EXPECT_FALSE(SetCurrentFolder((std::string(temp) + "no such folder here").c_str()));
+  ASSERT_TRUE(SetCurrentFolder(start));
+  ASSERT_TRUE(GetCurrentFolder(now, sizeof now));
+  EXPECT_STREQ(now, start);
+}
+
 TEST(EnvironmentTest, ClocksTell) {
   EXPECT_LE(std::llabs(CurrentTimeSeconds() - static_cast<long long>(std::time(nullptr))), 2);
   const uint32_t start = TickCount();

@@ -1,0 +1,137 @@
+#include "cli/archive_output.h"
+
+#include <utility>
+#include <variant>
+
+#include "cli/progress_bar.h"
+#include "cli/source_files.h"
+#include "fs/file.h"
+#include "pack/archive_writer.h"
+#include "pack/block_format.h"
+#include "pack/volume_names.h"
+#include "pack/volume_sink.h"
+
+namespace vzn::cli {
+namespace {
+
+class OwnOutput {
+ public:
+  OwnOutput(const std::string& output, bool volumeSet) : output_(PathIdentity(output)), volumeSet_(volumeSet) {
+    const size_t dot = output_.rfind('.');
+    const size_t slash = output_.rfind('\\');
+    stem_ = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? output_.substr(0, dot)
+                                                                                     : output_;
+  }
+
+  bool operator()(const std::string& name) const {
+    const std::string path = PathIdentity(name);
+    if (path == output_) return true;
+    if (!volumeSet_ || path.size() < stem_.size() + 4 || path.compare(0, stem_.size(), stem_) != 0 ||
+        path[stem_.size()] != '.')
+      return false;
+    return path.find_first_not_of("0123456789", stem_.size() + 1) == std::string::npos;
+  }
+
+ private:
+  std::string output_;
+  std::string stem_;
+  bool volumeSet_;
+};
+
+// Puts the prefix into the first file ahead of the archive, counts the
+// volumes begun, so that a failure removes what was written, and tells a
+// volume that cannot be created (5) from a write that fails (101).
+class CountingSink : public VolumeSink {
+ public:
+  CountingSink(const std::string& firstPath, const std::string& prefix) : files_(firstPath), prefix_(prefix) {}
+
+  bool BeginVolume(uint32_t index, std::string* error) override {
+    if (!files_.BeginVolume(index, error)) return Fail(5);
+    ++begun_;
+    return index != 0 || Write(reinterpret_cast<const uint8_t*>(prefix_.data()), prefix_.size(), error);
+  }
+  bool Write(const uint8_t* bytes, size_t count, std::string* error) override {
+    return files_.Write(bytes, count, error) || Fail(101);
+  }
+  bool EndVolume(std::string* error) override { return files_.EndVolume(error) || Fail(101); }
+
+  uint32_t Begun() const { return begun_; }
+  int FailureCode() const { return failure_; }
+
+ private:
+  bool Fail(int code) {
+    failure_ = code;
+    return false;
+  }
+
+  FileVolumeSink files_;
+  const std::string& prefix_;
+  uint32_t begun_ = 0;
+  int failure_ = 0;
+};
+
+ArchiveDescription BuildDescription(const CreateOptions& options, const std::vector<SourceItem>& items,
+                                    const ArchiveOutput& output, SourceFiles& files) {
+  ArchiveDescription archive;
+  archive.solid = options.solid;
+  archive.multiVolume = options.volumeSize > 0;
+  archive.volumeSize = options.volumeSize;
+  archive.encryptedHeaders = !options.directoryPassword.empty();
+  archive.directoryPassword = options.directoryPassword;
+  if (options.comment) archive.archiveComment = CommentText{*options.comment, CommentEncoding::Ansi};
+  for (const SourceItem& item : items) {
+    const std::string name = output.storedName ? output.storedName(item.name) : item.name;
+    EntryDescription entry =
+        item.directory ? DirectoryEntry(name) : FileEntry(name, files.Contents(item.name, item.size));
+    entry.attributes = item.attributes;
+    entry.dosTime = item.dosTime;
+    if (!item.directory && !options.password.empty()) {
+      entry.encryption = options.encryption;
+      entry.password = options.password;
+    }
+    archive.items.emplace_back(std::in_place_type<EntryDescription>, std::move(entry));
+  }
+  return archive;
+}
+
+void RemoveVolumes(const std::string& firstPath, uint32_t count) {
+  std::string path;
+  for (uint32_t k = 0; k < count; ++k)
+    if (VolumeName(firstPath, k, &path)) DeletePath(path.c_str());
+}
+
+}  // namespace
+
+std::string OutputEnginePath(const std::string& nativePath) {
+  const std::string path = ToEnginePath(nativePath);
+  if (path.size() > static_cast<size_t>(PATH_CAPACITY))
+    throw CommandFailure{USAGE_ERROR, "'" + nativePath + "': path longer than 271 bytes"};
+  return path;
+}
+
+SourceFilter LeaveOutOutput(const std::string& outputPath, bool volumeSet) {
+  return OwnOutput(outputPath, volumeSet);
+}
+
+void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceItem>& items,
+                         const ArchiveOutput& output) {
+  uint64_t total = 0;
+  for (const SourceItem& item : items) total += item.size;
+  ProgressBar progress;
+  progress.Start(2 * total);  // each file is read twice: for its CRC, then for its data
+  SourceFiles files(&progress);
+  CountingSink sink(output.firstPath, output.prefix);
+  std::string error;
+  const bool written = WriteArchive(BuildDescription(options, items, output, files), sink, nullptr, &error);
+  progress.Finish();
+  if (written) return;
+  RemoveVolumes(output.firstPath, sink.Begun());
+  if (!files.FailedPath().empty()) throw CommandFailure{5, "cannot read '" + files.FailedPath() + "'"};
+  throw CommandFailure{sink.FailureCode() != 0 ? sink.FailureCode() : 8, error};
+}
+
+uint32_t ArchiveHeaderBlockSize() {
+  return BLOCK_HEADER_SIZE + ARCHIVE_MAGIC_SIZE + static_cast<uint32_t>(ArchiveDescription().headerTail.size());
+}
+
+}  // namespace vzn::cli

@@ -1,0 +1,28 @@
+#pragma once
+// The options that shape a new archive, shared by create and sfx (an
+// installer carries an archive built the same way).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/option_cursor.h"
+
+namespace vzn::cli {
+
+struct CreateOptions {
+  bool solid = false;
+  std::string password;
+  uint32_t encryption = 2;  // AES-256 unless --aes says otherwise
+  std::optional<std::string> aes;
+  std::string directoryPassword;
+  uint64_t volumeSize = 0;
+  std::optional<std::string> comment;
+};
+
+// Takes the option under the cursor when it is one of create's; false for
+// any other.
+bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options);
+// The checks that need every option seen: a usage error when they disagree.
+void FinishCreateOptions(CreateOptions* options);
+
+}  // namespace vzn::cli

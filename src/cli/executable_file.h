@@ -1,0 +1,11 @@
+#pragma once
+// An installer is a program: on POSIX its file must carry execute bits.
+#include <string>
+
+namespace vzn::cli {
+
+// rwxr-xr-x on POSIX; Windows knows a program by its name alone. False when
+// the bits cannot be set.
+bool MarkExecutable(const std::string& nativePath);
+
+}  // namespace vzn::cli

@@ -1,0 +1,84 @@
+#include "handoff/installation_run.h"
+
+#include "fs/file.h"
+#include "handoff/extraction_folder.h"
+#include "handoff/folder_cleanup.h"
+#include "handoff/setup_launch.h"
+#include "handoff/setup_wait.h"
+#include "shell/run_driver.h"
+#include "shell/run_state.h"
+#include "shell/sfx_settings.h"
+#include "sys/environment.h"
+#include "sys/pause.h"
+#include "ui/front_end.h"
+
+namespace vzn {
+
+namespace {
+
+class FrontEndWaitHooks final : public SetupWaitHooks {
+ public:
+  void PumpMessages() override { ActiveFrontEnd().PumpMessages(); }
+  void HideProgressAndMinimise() override { ActiveFrontEnd().EndProgress(); }
+};
+
+// A program that has just ended may keep its files in use for a moment after
+// its end is signalled (its image is released last), so a failed removal is
+// tried again for a short while; not after a stop while the setup still ran.
+constexpr int REMOVAL_ATTEMPTS = 10;
+constexpr uint32_t REMOVAL_PAUSE = 50;
+
+// False when no fresh private folder could be made.
+bool PrepareFolder(char* folder) {
+  char temporary[PATH_BUFFER_SIZE];
+  return GetTempFolder(temporary, sizeof temporary) && MakeTempFolderName(temporary, folder) &&
+         CreateExtractionFolder(folder);
+}
+
+// The setup program inherits the extraction folder as its current folder.
+void RunSetup(const char* folder) {
+  StartedProcess started = {};
+  ActiveFrontEnd().SetupStarting();
+  runState.resultCode = SetCurrentFolder(folder)
+                            ? LaunchSetupProgram(folder, sfxSettings.setupProgram,
+                                                 runState.setupParameters, runState.mainWindow, started)
+                            : RESULT_SETUP_NOT_STARTED;
+  if (runState.resultCode != RESULT_SUCCESS) return;
+  FrontEndWaitHooks hooks;
+  WaitForSetup(sfxSettings.watchName, folder, &started, hooks);
+  ReleaseProcess(started);
+}
+
+void RemoveExtractionFolder(const char* folder) {
+  for (int attempt = 1;; ++attempt) {
+    cleanupStatus.status = 0;
+    if (RemoveFolderTree(folder, "*.*") || attempt == REMOVAL_ATTEMPTS || runState.waitingForSetup == 1)
+      return;
+    PauseMilliseconds(REMOVAL_PAUSE);
+  }
+}
+
+}  // namespace
+
+void InstallationRun() {
+  runState.resultCode = AuthenticityStep();
+  if (runState.resultCode != RESULT_SUCCESS) return;
+  if (sfxSettings.silent <= 0) ActiveFrontEnd().BeginProgress();
+  char folder[PATH_BUFFER_SIZE];
+  if (!PrepareFolder(folder)) {
+    runState.resultCode = RESULT_ACCESS_DENIED;
+    return;
+  }
+  char savedFolder[PATH_BUFFER_SIZE];
+  const bool saved = GetCurrentFolder(savedFolder, sizeof savedFolder);
+  runState.extractionStarted = 1;
+  runState.resultCode = ExtractAll(folder);
+  if (runState.resultCode == RESULT_SUCCESS) RunSetup(folder);
+  // Ctrl-C reaches the setup program too, whose end may then come first.
+  if (runState.abortRequested != 0 && runState.resultCode == RESULT_SUCCESS)
+    runState.resultCode = RESULT_STOPPED;
+  if (saved) SetCurrentFolder(savedFolder);
+  RemoveExtractionFolder(folder);
+}
+
+}  // namespace vzn

@@ -1,0 +1,162 @@
+#include "shell/engine_callbacks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "archive/vzn_archive.h"
+#include "fs/path.h"
+#include "shell/entry_format.h"
+#include "shell/language_table.h"
+#include "shell/overwrite_question.h"
+#include "shell/run_state.h"
+#include "shell/sfx_settings.h"
+#include "ui/front_end.h"
+
+namespace vzn {
+
+namespace {
+
+constexpr size_t QUESTION_SIZE = 2048;
+
+// The directory password lasts for the process: later opens reuse it.
+char directoryPassword[PATH_BUFFER_SIZE];
+
+bool GoOn() {
+  ActiveFrontEnd().PumpMessages();
+  return runState.abortRequested == 0;
+}
+
+void CopyPath(char* out, const char* text) {
+  const size_t length = strnlen(text, PATH_CAPACITY);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+}
+
+// password: a path buffer, empty on entry.
+bool AskPassword(int questionEntry, const char* name, char* password) {
+  char text[QUESTION_SIZE];
+  FormatEntry(text, sizeof text, LanguageText(questionEntry), "s", FileNamePart(name));
+  const TextQuestion question = {LanguageText(TEXT_PASSWORD_TITLE), text,
+                                 LanguageText(TEXT_PASSWORD_LABEL), LanguageText(TEXT_OK),
+                                 LanguageText(TEXT_CANCEL)};
+  return ActiveFrontEnd().AskPassword(question, password);
+}
+
+bool SameFolder(const char* a, const char* b) {
+  char upperA[PATH_BUFFER_SIZE];
+  char upperB[PATH_BUFFER_SIZE];
+  CopyPath(upperA, a);
+  CopyPath(upperB, b);
+  UpperCase(upperA);
+  UpperCase(upperB);
+  return std::strcmp(upperA, upperB) == 0;
+}
+
+}  // namespace
+
+void OnOperationStart(void*, uint32_t, uint32_t, int32_t) { ActiveFrontEnd().PumpMessages(); }
+
+int OnEntryStart(void*, const char* nameInArchive, const char*) {
+  if (!GoOn()) return 0;
+  CopyFileNamePart(nameInArchive, runState.currentEntryName);
+  ActiveFrontEnd().ShowProgress(runState.currentEntryName, 0);
+  return 1;
+}
+
+int OnFilePassword(void*, const char*, char* passwordBuffer, const char* entryFileName) {
+  if (!GoOn()) return 0;
+  char password[PATH_BUFFER_SIZE] = "";
+  if (!AskPassword(TEXT_FILE_PASSWORD, entryFileName, password)) return 0;
+  CopyPath(passwordBuffer, password);
+  return 1;
+}
+
+int OnDirectoryPassword(void*, const char*, char* passwordBuffer, const char* archiveFileName) {
+  if (!GoOn()) return 0;
+  if (runState.directoryPasswordKnown != 1) {
+    directoryPassword[0] = '\0';
+    if (!AskPassword(TEXT_DIRECTORY_PASSWORD, archiveFileName, directoryPassword)) return 0;
+  }
+  CopyPath(passwordBuffer, directoryPassword);
+  return 1;
+}
+
+int OnProgress(void*, int32_t percent, int32_t) {
+  if (!GoOn()) return 0;
+  ActiveFrontEnd().ShowProgress(runState.currentEntryName, percent);
+  ActiveFrontEnd().PumpMessages();
+  return 1;
+}
+
+int OnOverwrite(void*, FindData*, const FindData* incoming) {
+  if (!GoOn()) return OVERWRITE_ANSWER_STOP;
+  if (runState.overwriteAll == 1) return OVERWRITE_ANSWER_REPLACE;
+  const char* folder = sfxSettings.targetFolder;
+  const size_t length = std::strlen(folder);
+  const char* separator = length == 0 || folder[length - 1] != '\\' ? "\\" : "";
+  char path[PATH_BUFFER_SIZE];
+  const int written =
+      std::snprintf(path, sizeof path, "%s%s%.*s", folder, separator,
+                    static_cast<int>(sizeof incoming->fileName), incoming->fileName);
+  FindData existing;
+  // A path that does not fit names no file that could be found.
+  if (written < 0 || written >= static_cast<int>(sizeof path) || !GetFindData(path, existing))
+    return OVERWRITE_ANSWER_REPLACE;
+  const int choice = AskOverwriteQuestion(existing, *incoming);
+  switch (choice) {
+    case OVERWRITE_CHOICE_REPLACE:
+      return OVERWRITE_ANSWER_REPLACE;
+    case OVERWRITE_CHOICE_KEEP:
+      return OVERWRITE_ANSWER_SKIP;
+    case OVERWRITE_CHOICE_CANCEL:
+      return OVERWRITE_ANSWER_STOP;
+    case OVERWRITE_CHOICE_REPLACE_ALL:
+      runState.overwriteAll = 1;
+      return OVERWRITE_ANSWER_REPLACE;
+    default:
+      return choice;
+  }
+}
+
+int OnNextVolume(void*, char* pathBuffer, int32_t, int32_t volumeNumber, int32_t) {
+  if (!GoOn()) return 0;
+  char proposed[PATH_BUFFER_SIZE];
+  CopyDirectoryPart(pathBuffer, proposed);
+  char folder[PATH_BUFFER_SIZE];
+  std::memcpy(folder, proposed, sizeof folder);
+  char request[QUESTION_SIZE];
+  FormatEntry(request, sizeof request, LanguageText(TEXT_NEW_VOLUME), "us",
+              static_cast<uint32_t>(volumeNumber), proposed);
+  ActiveFrontEnd().PumpMessages();
+  const TextQuestion question = {LanguageText(TEXT_NEW_VOLUME_TITLE), request, nullptr,
+                                 LanguageText(TEXT_OK), LanguageText(TEXT_CANCEL)};
+  if (!ActiveFrontEnd().AskFolder(question, folder)) return 0;
+  folder[PATH_CAPACITY] = '\0';
+  if (!SameFolder(folder, proposed)) CompleteVolumeFolder(folder, proposed);
+  ActiveFrontEnd().PumpMessages();
+  CopyPath(pathBuffer, folder);
+  return 1;
+}
+
+int OnEntryDone(void*, const char*, const char*, int32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                int32_t) {
+  return GoOn() ? 1 : 0;
+}
+
+void CompleteVolumeFolder(char* folder, const char* proposed) {
+  switch (std::strlen(folder)) {
+    case 0:
+      CopyPath(folder, proposed);
+      break;
+    case 1:
+      std::strcat(folder, ":\\");
+      break;
+    case 2:
+      std::strcat(folder, "\\");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vzn

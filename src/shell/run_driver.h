@@ -1,0 +1,19 @@
+#pragma once
+// The shell's three operations on the archive inside the program's own file
+// (runState.ownPath). Each opens the one archive object and closes it again.
+#include "shell/result_codes.h"
+
+namespace vzn {
+
+// Hands the shell's callbacks (shell/engine_callbacks.h) to the archive object.
+void InstallCallbacks();
+
+// The listing pass that checks the archive's signature. A verified signature
+// is shown (not in silent runs) and the step is not repeated; an archive
+// without one passes with 0. The pass's code is also the run's resultCode.
+ResultCode AuthenticityStep();
+
+// Every entry into folder, with the stored folder paths.
+ResultCode ExtractAll(const char* folder);
+
+}  // namespace vzn

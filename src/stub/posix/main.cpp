@@ -1,0 +1,10 @@
+#include "shell/program_main.h"
+#include "shell/run_state.h"
+#include "sys/interrupt_posix.h"
+
+// Ctrl-C and a termination request stop the run like Cancel, so that the
+// extraction folder is removed on the way out.
+int main() {
+  vzn::SetFlagOnInterrupt(&vzn::runState.abortRequested);
+  return vzn::ProgramMain(nullptr);
+}

@@ -1,0 +1,52 @@
+#include "ui/front_end.h"
+
+namespace vzn {
+
+namespace {
+
+class QuietFrontEnd final : public FrontEnd {};
+
+QuietFrontEnd quietFrontEnd;
+FrontEnd* chosenFrontEnd = &quietFrontEnd;
+FrontEnd* testFrontEnd = nullptr;
+
+}  // namespace
+
+void FrontEnd::RunMainWindow(const MainWindowTexts&, WindowEvents& events) {
+  if (events.Opened()) events.Install();
+}
+
+bool FrontEnd::AskStartPrompt(const Question& question, int32_t) { return question.decline == nullptr; }
+
+void FrontEnd::ShowInformation(const char*, const char*) {}
+
+void FrontEnd::ShowSignature(const char*, const char*) {}
+
+bool FrontEnd::ConfirmCancel(const Question&) { return false; }
+
+int FrontEnd::AskOverwrite(const OverwriteQuestion&) { return OVERWRITE_CHOICE_KEEP; }
+
+bool FrontEnd::AskPassword(const TextQuestion&, char*) { return false; }
+
+bool FrontEnd::AskFolder(const TextQuestion&, char*) { return false; }
+
+void FrontEnd::BeginProgress() {}
+
+void FrontEnd::ShowProgress(const char*, int32_t) {}
+
+void FrontEnd::EndProgress() {}
+
+void FrontEnd::SetupStarting() {}
+
+void FrontEnd::PumpMessages() {}
+
+FrontEnd& ActiveFrontEnd() { return testFrontEnd != nullptr ? *testFrontEnd : *chosenFrontEnd; }
+
+void ChooseFrontEnd(bool silent) {
+  FrontEnd* platform = silent ? nullptr : PlatformFrontEnd();
+  chosenFrontEnd = platform != nullptr ? platform : &quietFrontEnd;
+}
+
+void SetFrontEndForTesting(FrontEnd* frontEnd) { testFrontEnd = frontEnd; }
+
+}  // namespace vzn

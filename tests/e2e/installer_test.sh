@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Installers built by vzn sfx with the POSIX stub, run silently: extraction
+# into a fresh folder under $TMPDIR, the setup program started there with its
+# parameters and awaited (also when it relaunches itself), the folder removed
+# afterwards, and the exit codes of a damaged archive (4), a setup program
+# that cannot start (8) and an interrupt during extraction (9).
+# Usage: installer_test.sh VZN VZNSFX [--skip-oversized-stub]
+# (with the flag, a stub too large for an installer skips the test: exit 77).
+source "$(dirname "$0")/archive_checks.sh"
+stub=$2
+export TMPDIR=$dir/tmp  # the installers' temporary folder, empty between runs
+mkdir "$TMPDIR"
+
+mkdir payload
+# Records how the installer started it: its folder, what lies there, its
+# arguments. A relaunched copy (see relaunch.sh) says so.
+cat >payload/setup.sh <<'EOF'
+#!/bin/sh
+out=$1
+shift
+{
+  echo "cwd=$PWD"
+  echo "files=$(ls | tr '\n' ' ')"
+  [ -n "${VZN_RELAUNCHED:-}" ] && echo relaunched
+  for a in "$@"; do echo "arg=$a"; done
+} >"$out"
+EOF
+# Starts a copy of itself under the same path in the background and ends at
+# once; the copy records only after a while, so that the record exists when
+# the installer ends only if the installer awaited the copy.
+cat >payload/relaunch.sh <<'EOF'
+#!/bin/sh
+if [ -z "${VZN_RELAUNCHED:-}" ]; then
+  VZN_RELAUNCHED=1 "$0" "$@" </dev/null >/dev/null 2>&1 &
+  exit 0
+fi
+sleep 2
+exec sh "$(dirname "$0")/setup.sh" "$@"
+EOF
+printf '#!/nonexistent/interpreter\n' >payload/unstartable.sh
+head -c 100000 /dev/urandom >payload/data.bin
+chmod 644 payload/*  # the installer must make the program executable itself
+
+if [ "${3:-}" = --skip-oversized-stub ] &&
+  ! (cd payload && "$vzn" sfx --stub "$stub" --setup setup.sh -o ../probe.run .) 2>"$dir/probe.txt" &&
+  grep -q "must begin within the first" "$dir/probe.txt"; then
+  echo "skipped: $(cat "$dir/probe.txt")"
+  exit 77
+fi
+
+build() {  # build NAME SETUP [MORE OPTIONS]: a silent installer of payload/
+  local name=$1 setup=$2
+  shift 2
+  (cd payload && "$vzn" sfx --stub "$stub" --silent --setup "$setup" "$@" -o "../$name" .) ||
+    fail "vzn sfx $name"
+}
+
+# run_installer NAME: runs it with nothing attached; $status, output in out.txt.
+run_installer() {
+  rm -f "$dir"/record*.txt
+  "./$1" >"$dir/out.txt" 2>&1
+  status=$?
+}
+
+expect_quiet_and_clean() {  # expect_quiet_and_clean DESCRIPTION
+  expect "$1: a silent run prints nothing" "" "$(cat "$dir/out.txt")"
+  expect "$1: the temporary folder is left empty" "" "$(ls -A "$TMPDIR")"
+}
+
+# --- a run: extract, start the setup program with its parameters, await it, clean up
+build ok.run "setup.sh|$dir/record.txt \"two words\" plain"
+expect "the installer is executable" "-rwxr-xr-x" "$(stat -c %A ok.run)"
+run_installer ok.run
+expect "a run: exit status" 0 "$status"
+expect_quiet_and_clean "a run"
+[ -f "$dir/record.txt" ] || fail "a run: the setup program ran"
+cwd=$(sed -n 's/^cwd=//p' "$dir/record.txt" 2>/dev/null)
+case "$cwd" in
+  "$TMPDIR"/?*) ;;
+  *) fail "a run: the setup program runs in a new folder under \$TMPDIR, not in '$cwd'" ;;
+esac
+expect "a run: the setup program finds the files beside it" \
+  "files=data.bin relaunch.sh setup.sh unstartable.sh " "$(grep '^files=' "$dir/record.txt")"
+expect "a run: the parameters split as a shell splits them" "arg=two words|arg=plain" \
+  "$(grep '^arg=' "$dir/record.txt" | paste -sd '|')"
+
+# --- a setup program that relaunches itself and ends at once is still awaited
+build relaunch.run "relaunch.sh|$dir/record.txt again"
+run_installer relaunch.run
+expect "a relaunching setup: exit status" 0 "$status"
+expect "a relaunching setup: the installer awaits the copy" "relaunched|arg=again" \
+  "$(grep -E '^(relaunched|arg=)' "$dir/record.txt" 2>/dev/null | paste -sd '|')"
+expect_quiet_and_clean "a relaunching setup"
+
+# --- a damaged archive: nothing is started, nothing stays
+build damaged.run "setup.sh|$dir/record.txt"
+python3 - damaged.run payload/data.bin <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(open(sys.argv[2], "rb").read()[:64]) + 5000
+data[at] ^= 0x55
+open(sys.argv[1], "wb").write(data)
+PY
+run_installer damaged.run
+expect "a damaged archive: exit status" 4 "$status"
+[ ! -e "$dir/record.txt" ] || fail "a damaged archive: the setup program is not started"
+expect_quiet_and_clean "a damaged archive"
+
+# --- a setup program that cannot start
+build unstartable.run unstartable.sh
+run_installer unstartable.run
+expect "an unstartable setup program: exit status" 8 "$status"
+expect_quiet_and_clean "an unstartable setup program"
+
+# --- an interrupt during a long extraction stops it and cleans up as Cancel does
+mkdir big
+head -c 400M /dev/zero >big/large.bin
+cp payload/setup.sh big/
+(cd big && "$vzn" sfx --stub "$stub" --silent --setup "setup.sh|$dir/record.txt" -o ../big.run .) ||
+  fail "vzn sfx big.run"
+rm -rf big
+rm -f "$dir/record.txt"
+set -m  # a job of its own, which receives SIGINT as a foreground program would
+./big.run >"$dir/out.txt" 2>&1 &
+pid=$!
+set +m
+for _ in $(seq 1000); do  # until the extraction folder appears (not the language file of the start)
+  [ -n "$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -type d)" ] && break
+  sleep 0.01
+done
+kill -INT "$pid"
+wait "$pid"
+status=$?
+expect "an interrupt: exit status" 9 "$status"
+[ ! -e "$dir/record.txt" ] || fail "an interrupt: it came after the extraction"
+expect_quiet_and_clean "an interrupt"
+
+finish "installer"

@@ -1,0 +1,52 @@
+// A stand-in for an installer's setup program on Windows. It writes its
+// arguments and working directory to the file named by its first argument,
+// one per line, so that a test sees how the installer started it. Called
+// with "--relaunch" before that, it starts a copy of itself from the same
+// path without the flag and ends at once; the copy waits a little before it
+// writes, so that only an installer that awaits the copy finds the record.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Quoted(const char* argument) { return std::string("\"") + argument + "\""; }
+
+int Relaunch(int argc, char** argv) {
+  char program[MAX_PATH];
+  if (GetModuleFileNameA(nullptr, program, MAX_PATH) == 0) return 3;
+  std::string command = Quoted(program);
+  for (int i = 2; i < argc; ++i) command += " " + Quoted(argv[i]);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  // The copy learns from its environment that it is one.
+  SetEnvironmentVariableA("VZN_PROBE_RELAUNCHED", "1");
+  if (!CreateProcessA(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return 4;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return 0;
+}
+
+int Record(int argc, char** argv, bool relaunched) {
+  if (relaunched) Sleep(2000);
+  char folder[MAX_PATH];
+  if (GetCurrentDirectoryA(MAX_PATH, folder) == 0) return 5;
+  FILE* record = std::fopen(argv[1], "w");
+  if (record == nullptr) return 6;
+  std::fprintf(record, "cwd=%s\n", folder);
+  if (relaunched) std::fprintf(record, "relaunched\n");
+  for (int i = 2; i < argc; ++i) std::fprintf(record, "arg=%s\n", argv[i]);
+  return std::fclose(record) == 0 ? 0 : 7;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--relaunch") return Relaunch(argc, argv);
+  if (argc < 2) return 2;
+  const bool relaunched = GetEnvironmentVariableA("VZN_PROBE_RELAUNCHED", nullptr, 0) > 0;
+  return Record(argc, argv, relaunched);
+}

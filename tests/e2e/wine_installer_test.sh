@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The x86_64 Windows installer under Wine, run silently: extraction into a
+# fresh folder under the Windows temporary folder, the setup program started
+# there with its parameters and awaited (also when it relaunches itself), the
+# folder removed afterwards, and the exit codes of a damaged archive (4) and
+# a setup program that cannot start (8). The setup program is the project's
+# setup_probe.exe, which records how it was started.
+# Usage: wine_installer_test.sh VZN VZNSFX_X64_EXE SETUP_PROBE_EXE PREFIX
+# (PREFIX: a Wine prefix made afresh for this test).
+set -u
+exec </dev/null
+vzn=$1
+stub=$2
+probe=$3
+export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+dir=$(mktemp -d)
+trap '/usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+fails=0
+
+fail() {
+  echo "FAIL $1"
+  fails=$((fails + 1))
+}
+expect() {  # expect DESCRIPTION EXPECTED ACTUAL
+  [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
+}
+
+rm -rf "$WINEPREFIX"
+"$wine" wineboot --init >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+
+record_windows="Z:${dir//\//\\}\\record.txt"  # Wine's drive Z: is the root folder
+mkdir payload
+cp "$probe" payload/setup_probe.exe
+head -c 100000 /dev/urandom >payload/data.bin
+printf 'not a program' >payload/broken.exe
+
+build() {  # build NAME SETUP: a silent installer of payload/
+  (cd payload && "$vzn" sfx --stub "$stub" --silent --setup "$2" -o "../$1" .) || fail "vzn sfx $1"
+}
+
+run_installer() {  # run_installer NAME: its exit status in $status
+  rm -f record.txt
+  "$wine" "./$1" >out.txt 2>&1
+  status=$?
+  /usr/lib/wine/wineserver -w
+}
+
+# The temporary folder's entries; the installer must leave them as it found them.
+temp_entries() { [ -n "${temp:-}" ] && ls -A "$temp"; }
+
+# --- a run: extract, start the probe with its parameters, await it, clean up
+build ok.exe "setup_probe.exe|$record_windows \"two words\" plain"
+run_installer ok.exe
+expect "a run: exit status" 0 "$status"
+cwd=$(sed -n 's/^cwd=//p' record.txt 2>/dev/null | tr -d '\r')
+case "$cwd" in
+  [Cc]:\\*\\Temp) ;;
+  *) fail "a run: the probe runs in the extraction folder, not in '$cwd'" ;;
+esac
+expect "a run: the parameters" "arg=two words|arg=plain" "$(grep '^arg=' record.txt 2>/dev/null | tr -d '\r' | paste -sd '|')"
+# C:\...\Temp\<number>\Temp: the numbered folder's parent is the temporary folder.
+extraction=$WINEPREFIX/drive_c/$(printf '%s' "${cwd#?:\\}" | tr '\\' '/')
+temp=$(dirname "$(dirname "$extraction")")
+[ -d "$temp" ] || fail "a run: the temporary folder '$temp' exists"
+[ ! -e "$extraction" ] && [ ! -e "$(dirname "$extraction")" ] || fail "a run: the extraction folder is removed"
+before=$(temp_entries)
+
+# --- a probe that relaunches itself and ends at once is still awaited
+build relaunch.exe "setup_probe.exe|--relaunch $record_windows again"
+run_installer relaunch.exe
+expect "a relaunching setup: exit status" 0 "$status"
+expect "a relaunching setup: the installer awaits the copy" "relaunched|arg=again" \
+  "$(grep -E '^(relaunched|arg=)' record.txt 2>/dev/null | tr -d '\r' | paste -sd '|')"
+expect "a relaunching setup: nothing stays" "$before" "$(temp_entries)"
+
+# --- a damaged archive: nothing is started, nothing stays
+build damaged.exe "setup_probe.exe|$record_windows"
+python3 - damaged.exe payload/data.bin <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(open(sys.argv[2], "rb").read()[:64]) + 5000
+data[at] ^= 0x55
+open(sys.argv[1], "wb").write(data)
+PY
+run_installer damaged.exe
+expect "a damaged archive: exit status" 4 "$status"
+[ ! -e record.txt ] || fail "a damaged archive: the probe is not started"
+expect "a damaged archive: nothing stays" "$before" "$(temp_entries)"
+
+# --- a setup program that cannot start
+build broken.exe broken.exe
+run_installer broken.exe
+expect "an unstartable setup program: exit status" 8 "$status"
+expect "an unstartable setup program: nothing stays" "$before" "$(temp_entries)"
+
+[ $fails -eq 0 ] && echo "all Wine installer checks passed"
+exit $fails

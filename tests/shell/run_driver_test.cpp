@@ -1,0 +1,107 @@
+#include "shell/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/installer_fixture.h"
+#include "shell/scripted_front_end.h"
+
+namespace vzn {
+namespace {
+
+using testing::TempFolder;
+
+ArchiveDescription ThreeEntries() {
+  ArchiveDescription archive;
+  archive.items = {FileEntry("a.txt", "alpha"), DirectoryEntry("sub"), FileEntry("sub\\b.txt", "beta")};
+  return archive;
+}
+
+class RunDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.Ready()); }
+
+  void Locate(const ArchiveDescription& archive, const SfxSettingsValues& settings = {}) {
+    Locate(testing::ArchiveBytes(archive), settings);
+  }
+  void Locate(const std::string& archive, const SfxSettingsValues& settings = {}) {
+    testing::WriteInstaller(installer_, settings, archive);
+    testing::LocateInstaller(installer_);
+  }
+
+  TempFolder folder_;
+  const std::string installer_ = folder_.Path("installer.exe");
+  testing::ScriptedFrontEnd frontEnd_;
+};
+
+TEST_F(RunDriverTest, AnUnsignedArchivePassesTheAuthenticityStepSilently) {
+  Locate(ThreeEntries());
+  runState.resultCode = 77;
+  EXPECT_EQ(AuthenticityStep(), 0);
+  EXPECT_EQ(runState.resultCode, 0) << "the pass's code is the run's";
+  EXPECT_EQ(runState.authenticityChecked, 0);
+  EXPECT_TRUE(frontEnd_.Shown("signature").empty());
+  EXPECT_EQ(testing::FolderNames(folder_.Path("")), std::vector<std::string>{"installer.exe"})
+      << "nothing extracted";
+}
+
+TEST_F(RunDriverTest, AStepThatHasShownAValidSignatureIsNotRepeated) {
+  Locate(ThreeEntries());
+  runState.authenticityChecked = 1;
+  ASSERT_TRUE(testing::WriteWholeFile(installer_, "no archive any more"));
+  EXPECT_EQ(AuthenticityStep(), 0);
+  EXPECT_EQ(frontEnd_.pumps, 0) << "the archive was not opened";
+}
+
+TEST_F(RunDriverTest, AFileWithoutArchiveFailsBothOperations) {
+  Locate(std::string("not an archive"));
+  const ResultCode code = AuthenticityStep();
+  EXPECT_EQ(code, 9977);
+  EXPECT_EQ(ExtractAll(folder_.Path("out").c_str()), code);
+  EXPECT_EQ(runState.directoryPasswordKnown, 0);
+}
+
+TEST_F(RunDriverTest, ExtractAllWritesEveryEntryWithItsFolders) {
+  Locate(ThreeEntries());
+  EXPECT_EQ(ExtractAll(folder_.Path("out\\").c_str()), 0) << "a trailing backslash is accepted";
+  EXPECT_EQ(testing::ReadWholeFile(folder_.Path("out\\a.txt")), "alpha");
+  EXPECT_EQ(testing::ReadWholeFile(folder_.Path("out\\sub\\b.txt")), "beta");
+  // A folder's stored name ends in a backslash: it has no file name to show.
+  EXPECT_EQ(frontEnd_.Shown("progress"), (std::vector<std::string>{"a.txt", "", "b.txt"}));
+}
+
+TEST_F(RunDriverTest, TheDirectoryPasswordIsAskedOncePerRun) {
+  ArchiveDescription archive = ThreeEntries();
+  archive.encryptedHeaders = true;
+  archive.directoryPassword = "hidden";
+  Locate(archive);
+  frontEnd_.passwords = {"hidden", "never used"};
+  EXPECT_EQ(AuthenticityStep(), 0);
+  EXPECT_EQ(ExtractAll(folder_.Path("out").c_str()), 0);
+  EXPECT_EQ(ExtractAll(folder_.Path("again").c_str()), 0);
+  EXPECT_EQ(frontEnd_.Shown("password").size(), 1u);
+  EXPECT_EQ(testing::ReadWholeFile(folder_.Path("again\\sub\\b.txt")), "beta");
+}
+
+TEST_F(RunDriverTest, ADeclinedDirectoryPasswordStopsTheRun) {
+  ArchiveDescription archive = ThreeEntries();
+  archive.encryptedHeaders = true;
+  archive.directoryPassword = "hidden";
+  Locate(archive);
+  EXPECT_EQ(AuthenticityStep(), RESULT_STOPPED);
+  EXPECT_EQ(runState.directoryPasswordKnown, 0);
+}
+
+TEST_F(RunDriverTest, ACancelDuringExtractionStopsTheEngine) {
+  Locate(ThreeEntries());
+  frontEnd_.onPump = [this](int) {
+    if (!frontEnd_.Shown("progress").empty()) runState.abortRequested = 1;
+  };
+  EXPECT_EQ(ExtractAll(folder_.Path("out").c_str()), RESULT_STOPPED);
+  EXPECT_EQ(frontEnd_.Shown("progress"), std::vector<std::string>{"a.txt"});
+  EXPECT_FALSE(std::filesystem::exists(TempFolder::Native(folder_.Path("out\\sub\\b.txt"))));
+}
+
+}  // namespace
+}  // namespace vzn
