@@ -4,8 +4,13 @@
 # follow the same rule: `*_posix_test.cpp`, `*_win32_test.cpp`).
 
 # Engine code (everything the installer stub links) is built without
-# exceptions and RTTI; cli/ and pack/ use the whole standard library.
-set(VZN_LEAN_FLAGS -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+# exceptions and RTTI; cli/ and pack/ use the whole standard library. The
+# installer has one thread, so its statics need no guards (which would bring
+# in the thread and exception support of the C++ run-time), and every
+# function in a section of its own lets the stub's link drop what it never
+# calls. (Data sections would move zero-filled globals into the file on PE.)
+set(VZN_LEAN_FLAGS -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+    -ffunction-sections)
 
 function(vzn_platform_sources out dir)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
