@@ -42,13 +42,13 @@ inline SfxSettingsValues SilentSetup(const std::string& setup, const std::string
 
 inline void WriteInstaller(const std::string& path, const SfxSettingsValues& settings,
                            const std::string& archive, const std::string& stub = "stub image") {
-  PayloadSpec spec;
-  spec.stub = stub;
-  spec.languageText = MakeLanguageText();
-  spec.settings = settings;
-  spec.archive = archive;
+  PayloadSpec payload;
+  payload.stub = stub;
+  payload.languageText = MakeLanguageText();
+  payload.settings = settings;
+  payload.archive = archive;
   std::string installer, error;
-  ASSERT_TRUE(BuildInstaller(spec, &installer, &error)) << error;
+  ASSERT_TRUE(BuildInstaller(payload, &installer, &error)) << error;
   ASSERT_TRUE(WriteWholeFile(path, installer));
 }
 

@@ -73,12 +73,12 @@ std::string Payload(const std::string& settingsBlock, const std::string& languag
 }
 
 std::string Installer(const SfxSettingsValues& values, const std::string& archive = "") {
-  PayloadSpec spec;
-  spec.languageText = MakeLanguageText();
-  spec.settings = values;
-  spec.archive = archive;
+  PayloadSpec payload;
+  payload.languageText = MakeLanguageText();
+  payload.settings = values;
+  payload.archive = archive;
   std::string installer, error;
-  EXPECT_TRUE(BuildInstaller(spec, &installer, &error)) << error;
+  EXPECT_TRUE(BuildInstaller(payload, &installer, &error)) << error;
   return installer;
 }
 
