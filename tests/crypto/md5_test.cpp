@@ -77,16 +77,9 @@ TEST(Md5, PiecesOfAnySizeGiveTheSameDigest) {
   const std::string whole = Md5Hex(data.data(), data.size());
   std::mt19937 generator(3);
   for (int round = 0; round < 100; ++round) {
-    Md5Context context;
-    Md5Init(context);
-    for (size_t position = 0; position < data.size();) {
-      const size_t piece = std::min<size_t>(data.size() - position, generator() % (round % 2 ? 200 : 70));
-      Md5Update(context, data.data() + position, static_cast<uint32_t>(piece));
-      position += piece;
-    }
-    uint8_t digest[16];
-    Md5Final(digest, context);
-    ASSERT_EQ(whole, Hex(digest, sizeof digest)) << "round " << round;
+    const std::string pieces = testing_bytes::HexInPieces<Md5Context, 16, Md5Init, Md5Update, Md5Final>(
+        data, generator, round % 2 ? 200 : 70);
+    ASSERT_EQ(whole, pieces) << "round " << round;
   }
 }
 

@@ -94,16 +94,9 @@ TEST(Sha256, PiecesOfAnySizeGiveTheSameDigest) {
   const std::string whole = Sha256Hex(data.data(), data.size());
   std::mt19937 generator(3);
   for (int round = 0; round < 100; ++round) {
-    Sha256Context context;
-    Sha256Init(context);
-    for (size_t position = 0; position < data.size();) {
-      const size_t piece = std::min<size_t>(data.size() - position, generator() % (round % 2 ? 200 : 70));
-      Sha256Update(context, data.data() + position, static_cast<uint32_t>(piece));
-      position += piece;
-    }
-    uint8_t digest[32];
-    Sha256Final(digest, context);
-    ASSERT_EQ(whole, Hex(digest, sizeof digest)) << "round " << round;
+    const std::string pieces = testing_bytes::HexInPieces<Sha256Context, 32, Sha256Init, Sha256Update, Sha256Final>(
+        data, generator, round % 2 ? 200 : 70);
+    ASSERT_EQ(whole, pieces) << "round " << round;
   }
 }
 

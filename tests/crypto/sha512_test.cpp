@@ -64,16 +64,9 @@ TEST(Sha512, PiecesOfAnySizeGiveTheSameDigest) {
   const std::string whole = Sha512Hex(data.data(), data.size());
   std::mt19937 generator(3);
   for (int round = 0; round < 100; ++round) {
-    Sha512Context context;
-    Sha512Init(context);
-    for (size_t position = 0; position < data.size();) {
-      const size_t piece = std::min<size_t>(data.size() - position, generator() % (round % 2 ? 400 : 140));
-      Sha512Update(context, data.data() + position, static_cast<uint32_t>(piece));
-      position += piece;
-    }
-    uint8_t digest[64];
-    Sha512Final(digest, context);
-    ASSERT_EQ(whole, Hex(digest, sizeof digest)) << "round " << round;
+    const std::string pieces = testing_bytes::HexInPieces<Sha512Context, 64, Sha512Init, Sha512Update, Sha512Final>(
+        data, generator, round % 2 ? 400 : 140);
+    ASSERT_EQ(whole, pieces) << "round " << round;
   }
 }
 
