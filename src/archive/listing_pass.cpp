@@ -77,10 +77,6 @@ bool VznArchive::OpenNextVolumeQuietly() {
   return true;
 }
 
-// The check of the authenticity block comes with the signature verifier;
-// until then a signed archive lists as not verified (SignatureInfo zeroed).
-void VznArchive::VerifySignature(const char* /*path*/, int64_t /*authBlockPosition*/) {}
-
 // Listed files: entries of the result list that are not directories.
 void VznArchive::FillArchiveInfo(const EntryList* resultList, ArchiveInfo& info) const {
   info = ArchiveInfo{};

@@ -8,6 +8,8 @@
 
 namespace vzn {
 
+struct SignedFileDigest;
+
 // Operation codes of the extraction run, as onEntryDone and the run log see them.
 constexpr int32_t OPERATION_EXTRACT = 5;
 constexpr int32_t OPERATION_TEST = 6;
@@ -75,8 +77,12 @@ class VznArchive : public ArchiveHandler {
   void ListVolume(const EntryList* include, const EntryList* exclude, EntryList* resultList,
                   ListingState& state);
   bool OpenNextVolumeQuietly();
-  void VerifySignature(const char* path, int64_t authBlockPosition);
   void FillArchiveInfo(const EntryList* resultList, ArchiveInfo& info) const;
+
+  // signature_check.cpp
+  void VerifySignature(const char* path, int64_t authBlockPosition);
+  void CheckSignature(const char* path, int64_t authBlockPosition, uint8_t* buffer);
+  void HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffer, SignedFileDigest& digest);
 
   // extraction_run.cpp
   void ExtractionRun(const EntryList* include, const EntryList* exclude);

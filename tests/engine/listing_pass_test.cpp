@@ -35,7 +35,8 @@ TEST_F(ListingPassTest, TheSlashListingIsEmptyAndStillFillsTheInformation) {
   signedArchive.items.push_back(StampedFile("a.txt", "alpha"));
   RawBlock authenticity{BLOCK_AUTHENTICITY, 0, std::string(1, '\x0B') + std::string(512, '\0')};
   signedArchive.items.push_back(BlockChain{authenticity, {}});
-  EXPECT_EQ(ListAll(Write(signedArchive), {"/"}), 0);
+  // Its block is certified by no key, which the check reports.
+  EXPECT_EQ(ListAll(Write(signedArchive), {"/"}), 9034);
   EXPECT_TRUE(Names().empty());
   EXPECT_EQ(info.fileCount, 0u);
   EXPECT_EQ(info.versionMajor, 1u);
