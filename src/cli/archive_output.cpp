@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "cli/archive_signing.h"
 #include "cli/progress_bar.h"
 #include "cli/source_files.h"
 #include "fs/file.h"
@@ -79,6 +80,14 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
   archive.encryptedHeaders = !options.directoryPassword.empty();
   archive.directoryPassword = options.directoryPassword;
   if (options.comment) archive.archiveComment = CommentText{*options.comment, CommentEncoding::Ansi};
+  if (!options.signKeyPath.empty()) {
+    // The signature covers the archive header, so the flag goes in first; the
+    // last volume must still hold the block that signing adds.
+    archive.extraFlags |= ARCHIVE_SIGNED;
+    if (archive.multiVolume && archive.volumeSize <= ArchiveSigner::GROWTH)
+      throw CommandFailure{USAGE_ERROR, "--volume-size is too small for a signed archive"};
+    if (archive.multiVolume) archive.volumeSize -= ArchiveSigner::GROWTH;
+  }
   for (const SourceItem& item : items) {
     const std::string name = output.storedName ? output.storedName(item.name) : item.name;
     EntryDescription entry =
@@ -100,6 +109,19 @@ void RemoveVolumes(const std::string& firstPath, uint32_t count) {
     if (VolumeName(firstPath, k, &path)) DeletePath(path.c_str());
 }
 
+// Of a volume set only the last volume carries the signature. A failure
+// removes the whole set, as a failed write does.
+void SignLastVolume(const ArchiveSigner& signer, const std::string& firstPath, uint32_t count) {
+  std::string last;
+  try {
+    if (!VolumeName(firstPath, count - 1, &last)) throw CommandFailure{8, "no name for the last volume"};
+    signer.Sign(last);
+  } catch (const CommandFailure&) {
+    RemoveVolumes(firstPath, count);
+    throw;
+  }
+}
+
 }  // namespace
 
 std::string OutputEnginePath(const std::string& nativePath) {
@@ -119,11 +141,13 @@ void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceI
   for (const SourceItem& item : items) total += item.size;
   ProgressBar progress;
   progress.Start(2 * total);  // each file is read twice: for its CRC, then for its data
+  const ArchiveSigner signer(options);
   SourceFiles files(&progress);
   CountingSink sink(output.firstPath, output.prefix);
   std::string error;
   const bool written = WriteArchive(BuildDescription(options, items, output, files), sink, nullptr, &error);
   progress.Finish();
+  if (written && signer.Active()) SignLastVolume(signer, output.firstPath, sink.Begun());
   if (written) return;
   RemoveVolumes(output.firstPath, sink.Begun());
   if (!files.FailedPath().empty()) throw CommandFailure{5, "cannot read '" + files.FailedPath() + "'"};

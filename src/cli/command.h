@@ -23,6 +23,8 @@ int RunTest(const Arguments& args);
 int RunExtract(const Arguments& args);
 int RunCreate(const Arguments& args);
 int RunSfx(const Arguments& args);
+int RunKeygen(const Arguments& args);
+int RunCert(const Arguments& args);
 
 // Paths on the command line are the system's; the engine's are '\'-separated.
 std::string ToEnginePath(const std::string& nativePath);

@@ -16,6 +16,13 @@ void CheckPassword(const std::string& password, const std::string& option) {
     throw CommandFailure{USAGE_ERROR, option + ": a password has 1 to 271 bytes"};
 }
 
+DigestSelector ParseDigest(const std::string& name) {
+  if (name == "sha512") return DigestSelector::Sha512;
+  if (name == "sha256") return DigestSelector::Sha256;
+  if (name == "md5") return DigestSelector::Md5;
+  throw CommandFailure{USAGE_ERROR, "--digest takes sha512, sha256 or md5"};
+}
+
 }  // namespace
 
 bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
@@ -38,6 +45,12 @@ bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
     if (options->volumeSize == 0) throw CommandFailure{USAGE_ERROR, "--volume-size must be above 0"};
   } else if (name == "--comment") {
     options->comment = cursor.Value();
+  } else if (name == "--sign") {
+    options->signKeyPath = cursor.Value();
+  } else if (name == "--cert") {
+    options->certificatePath = cursor.Value();
+  } else if (name == "--digest") {
+    options->digest = ParseDigest(cursor.Value());
   } else {
     return false;
   }
@@ -45,6 +58,8 @@ bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
 }
 
 void FinishCreateOptions(CreateOptions* options) {
+  if (options->signKeyPath.empty() != options->certificatePath.empty())
+    throw CommandFailure{USAGE_ERROR, "--sign KEY and --cert CERT go together"};
   if (!options->aes) return;
   if (*options->aes != "128" && *options->aes != "256")
     throw CommandFailure{USAGE_ERROR, "--aes takes 128 or 256"};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/option_cursor.h"
+#include "pack/signing.h"
 
 namespace vzn::cli {
 
@@ -17,6 +18,10 @@ struct CreateOptions {
   std::string directoryPassword;
   uint64_t volumeSize = 0;
   std::optional<std::string> comment;
+  // Signing: both files or neither (native paths).
+  std::string signKeyPath;
+  std::string certificatePath;
+  DigestSelector digest = DigestSelector::Sha512;
 };
 
 // Takes the option under the cursor when it is one of create's; false for

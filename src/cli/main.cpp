@@ -31,12 +31,16 @@ const char USAGE[] =
     "      without them (--flat). MODE for existing files: always (default),\n"
     "      never, newer (only when the entry is newer), ask (needs a terminal).\n"
     "  create [-m store] [--solid] [-p PW [--aes 128|256]] [--dir-password PW]\n"
-    "         [--volume-size SIZE] [--comment TEXT] ARCHIVE PATH...\n"
+    "         [--volume-size SIZE] [--comment TEXT]\n"
+    "         [--sign KEY --cert CERT [--digest sha512|sha256|md5]] ARCHIVE PATH...\n"
     "      store each PATH (a file, or a folder with everything in it) under\n"
     "      its relative name. -p encrypts the files (AES-256 unless --aes 128),\n"
     "      --dir-password hides the list of entries, --volume-size splits the\n"
     "      archive into volumes ARCHIVE, .001, .002, ... of at most SIZE bytes\n"
     "      (K, M and G multiply by 1024). Only the stored method is available.\n"
+    "      --sign KEY --cert CERT [--digest sha512|sha256|md5] signs the archive\n"
+    "      (of a volume set, the last volume; of an installer, the whole file)\n"
+    "      with a key from keygen certified by cert (default digest sha512).\n"
     "  sfx [create options] [--stub windows|windows-x64|posix|FILE]\n"
     "      [--setup PROGRAM[|PARAMS]] [--watch NAME] [--silent] [--welcome TEXT]\n"
     "      [--prompt TEXT] [--prompt-caption TEXT] [--prompt-style STYLE]\n"
@@ -64,6 +68,13 @@ const char USAGE[] =
     "      the archive format computes them: for messages of 55 bytes modulo\n"
     "      64 (SHA-256) or 111 bytes modulo 128 (SHA-512) they differ from the\n"
     "      published algorithms; for every other length they agree.\n"
+    "  keygen -o KEYFILE [--public FILE]\n"
+    "      make a 1,024-bit signing key: KEYFILE holds the private key (readable\n"
+    "      by its owner only), FILE the 258-byte public key.\n"
+    "  cert --master KEYFILE --signer KEYFILE --name NAME -o CERTFILE\n"
+    "      certify the signer's key (a public- or private-key file) and NAME\n"
+    "      (at most 92 bytes) with the master key; CERTFILE holds the 384\n"
+    "      certificate bytes followed by NAME and a zero byte.\n"
     "\n"
     "passwords: when -p or --dir-password is missing, list, test and extract\n"
     "take VZN_PASSWORD or VZN_DIR_PASSWORD from the environment, and ask on\n"
@@ -83,8 +94,8 @@ using Command = int (*)(const Arguments&);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"create", RunCreate}, {"extract", RunExtract}, {"hash", RunHash},
-      {"list", RunList},     {"sfx", RunSfx},       {"test", RunTest},
+      {"cert", RunCert}, {"create", RunCreate}, {"extract", RunExtract}, {"hash", RunHash},
+      {"keygen", RunKeygen}, {"list", RunList}, {"sfx", RunSfx}, {"test", RunTest},
   };
   return commands;
 }

@@ -1,0 +1,33 @@
+#pragma once
+// Signs what create and sfx write when --sign and --cert ask for it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cli/create_options.h"
+#include "pack/block_format.h"
+#include "pack/signing.h"
+
+namespace vzn::cli {
+
+class ArchiveSigner {
+ public:
+  // Reads the key and the certificate up front, so that a bad file stops the
+  // command before anything is written; inactive without --sign.
+  explicit ArchiveSigner(const CreateOptions& options);
+
+  bool Active() const { return key_ != nullptr; }
+  // Signs the last volume (engine path) in place, dated now; throws on failure.
+  void Sign(const std::string& lastVolume) const;
+
+  // What signing adds to the last volume: the 'A' block, framed.
+  static constexpr uint64_t GROWTH = AUTHENTICITY_BLOCK_SIZE + ENCRYPTED_LENGTH_SIZE;
+
+ private:
+  std::unique_ptr<RsaPrivateKey> key_;
+  std::string certificate_;
+  DigestSelector digest_;
+  std::string directoryPassword_;
+};
+
+}  // namespace vzn::cli

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# vzn keygen, cert and signed archives: with the build's master key the
+# signature verifies under each digest, with headers hidden, over a volume set
+# and in an installer, and any change before the block breaks it; a
+# certificate from another key never verifies.
+# Usage: vzn_sign_test.sh VZN [MASTER_KEY]
+set -u
+vzn=$(realpath "$1")
+master=${2:+$(realpath "$2")}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1  # names are stored as given: pack relative paths
+fails=0
+
+expect() {  # expect DESCRIPTION EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    echo "FAIL $1: expected '$2', got '$3'"
+    fails=$((fails + 1))
+  fi
+}
+
+verified() {  # verified ARCHIVE [LIST OPTIONS...]: the signer when the check passed
+  "$vzn" list --json "$@" 2>/dev/null | tr -d '\n' | grep -o '"verified": *true, *"signer": *"[^"]*"' | sed 's/.*"signer": *"//; s/"$//'
+}
+
+mkdir src
+printf 'hello signed world\n' >"$dir/src/a.txt"
+head -c 6000 /dev/urandom >"$dir/src/b.bin"
+
+"$vzn" keygen -o "$dir/signer.key" --public "$dir/signer.pub"
+expect "private key mode" 600 "$(stat -c %a "$dir/signer.key")"
+expect "public key size" 258 "$(stat -c %s "$dir/signer.pub")"
+
+"$vzn" keygen -o "$dir/other.key"
+"$vzn" cert --master "$dir/other.key" --signer "$dir/signer.pub" --name "Nobody" -o "$dir/other.cert"
+expect "certificate size" $((384 + 7)) "$(stat -c %s "$dir/other.cert")"
+"$vzn" create --sign "$dir/signer.key" --cert "$dir/other.cert" "$dir/other.vzn" src || fails=$((fails + 1))
+"$vzn" list "$dir/other.vzn" >/dev/null 2>"$dir/err"
+grep -q '^error 9034:' "$dir/err" || { echo "FAIL a foreign certificate is refused: $(cat "$dir/err")"; fails=$((fails + 1)); }
+
+"$vzn" cert --master "$dir/other.key" --signer "$dir/signer.pub" --name "$(printf 'n%.0s' $(seq 93))" \
+  -o "$dir/long.cert" 2>/dev/null
+expect "too long a name" 8 $?
+"$vzn" create --sign "$dir/signer.key" "$dir/x.vzn" src 2>/dev/null
+expect "--sign without --cert" 8 $?
+
+if [ -n "$master" ]; then
+  "$vzn" cert --master "$master" --signer "$dir/signer.key" --name "ACME Signer" -o "$dir/signer.cert"
+  for digest in sha512 sha256 md5; do
+    "$vzn" create --sign "$dir/signer.key" --cert "$dir/signer.cert" --digest $digest "$dir/$digest.vzn" src
+    expect "signed with $digest" "ACME Signer" "$(verified "$dir/$digest.vzn")"
+  done
+  "$vzn" create --sign "$dir/signer.key" --cert "$dir/signer.cert" --dir-password dp "$dir/hidden.vzn" src
+  expect "signed with hidden headers" "ACME Signer" "$(verified "$dir/hidden.vzn" --dir-password dp)"
+  "$vzn" create --sign "$dir/signer.key" --cert "$dir/signer.cert" --volume-size 2K "$dir/set.vzn" src
+  expect "signed volume set" "ACME Signer" "$(verified "$dir/set.vzn")"
+  for volume in "$dir"/set.*; do
+    [ "$(stat -c %s "$volume")" -le 2048 ] || { echo "FAIL $volume passes the volume size"; fails=$((fails + 1)); }
+  done
+
+  offset=$(grep -boa 'hello signed' "$dir/sha256.vzn" | cut -d: -f1)
+  printf 'J' | dd of="$dir/sha256.vzn" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+  "$vzn" list "$dir/sha256.vzn" >/dev/null 2>"$dir/err"
+  grep -q '^error 9009:' "$dir/err" || { echo "FAIL a changed byte breaks the signature: $(cat "$dir/err")"; fails=$((fails + 1)); }
+  # An installer's signature covers its stub too.
+  printf 'stub%.0s' $(seq 700) >stub
+  "$vzn" sfx --stub ./stub --setup 'src\a.txt' --sign "$dir/signer.key" --cert "$dir/signer.cert" \
+    -o installer src
+  expect "signed installer" "ACME Signer" "$(verified installer)"
+  printf 'S' | dd of=installer bs=1 seek=10 conv=notrunc 2>/dev/null
+  "$vzn" list installer >/dev/null 2>"$dir/err"
+  grep -q '^error 9009:' "$dir/err" || { echo "FAIL a changed stub byte breaks the signature"; fails=$((fails + 1)); }
+  printf 'trailing' >>"$dir/md5.vzn"
+  expect "bytes after the archive do not count" "ACME Signer" "$(verified "$dir/md5.vzn")"
+fi
+
+[ "$fails" -eq 0 ] && echo "all passed"
+exit $((fails > 0))
