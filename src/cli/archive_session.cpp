@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/master_key.h"
 #include "archive/vzn_archive.h"
 #include "cli/result_messages.h"
 #include "cli/terminal.h"
 #include "fs/file.h"
+#include "pack/signing.h"
 #include "pack/volume_names.h"
 #include "shell/result_codes.h"
 
@@ -47,9 +49,18 @@ class ArchiveSession::CommandArchive final : public VznArchive {
   bool volumeMissing_ = false;
 };
 
+// The trust anchor of signatures for this command, instead of the built-in key.
+void UseMasterKey(const std::string& path) {
+  static RsaPublicKey key;
+  std::string error;
+  if (!ReadPublicKeyFile(path, &key, &error)) throw CommandFailure{5, error};
+  SetMasterPublicKeyForRun(&key);
+}
+
 bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options) {
   if (cursor.Name() == "-p" || cursor.Name() == "--password") options->password = cursor.Value();
   else if (cursor.Name() == "--dir-password") options->directoryPassword = cursor.Value();
+  else if (cursor.Name() == "--master-key") UseMasterKey(cursor.Value());
   else return false;
   return true;
 }

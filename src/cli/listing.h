@@ -30,6 +30,9 @@ std::string DosTimeText(uint32_t dosTime, char separator);
 std::string FileTimeText(FileTime utc);
 // The CRC-32 as commonly published (the archive keeps the register uninverted).
 std::string CrcText(uint32_t storedCrc);
+// "verified, signed by NAME at TIME" or "none": whether the archive carries a
+// signature that checked out (a signature that did not fails the command).
+std::string SignatureText(const SignatureInfo& signature);
 // "none", "aes128", "aes256", or "kind N" for a kind that the reader does not know.
 std::string EncryptionName(uint32_t kind);
 

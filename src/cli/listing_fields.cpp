@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "cli/listing.h"
 #include "fs/file.h"
@@ -28,6 +29,12 @@ std::string FileTimeText(FileTime utc) {
   std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
   return text;
+}
+
+std::string SignatureText(const SignatureInfo& signature) {
+  if (signature.verified != 1) return "none";
+  const std::string name(signature.signerName, strnlen(signature.signerName, sizeof signature.signerName));
+  return "verified, signed by " + name + " at " + FileTimeText(signature.signedAt);
 }
 
 std::string CrcText(uint32_t storedCrc) {

@@ -26,7 +26,7 @@ std::string Properties(const ArchiveInfo& info) {
   if (info.solid != 0) add("solid");
   if (info.multiVolume != 0) add("multi-volume");
   if (info.encryptedHeaders != 0) add("encrypted list of entries");
-  if (info.signature.verified == 1) add("signed by " + std::string(info.signature.signerName));
+  add("signature: " + SignatureText(info.signature));
   return text;
 }
 

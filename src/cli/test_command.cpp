@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/archive_session.h"
+#include "cli/listing.h"
 #include "cli/result_messages.h"
 
 namespace vzn::cli {
@@ -24,6 +25,16 @@ int RunTest(const Arguments& args) {
 
   ArchiveSession session(options, nullptr);
   session.Open();
+  // A listing that selects nothing checks the signature, as the installer does.
+  ArchiveInfo info;
+  {
+    ArchiveList nothing(session.Archive(), LIST_KIND_PATTERNS);
+    ArchiveList result(session.Archive(), LIST_KIND_ENTRIES);
+    nothing.AddPattern("/");
+    session.Archive().List(nothing.Get(), nullptr, nullptr, result.Get(), &info);
+    session.Check();
+  }
+  std::printf("signature: %s\n", SignatureText(info.signature).c_str());
   // A damaged entry is reported and the run goes on, so that one test finds
   // every damaged entry.
   ExtractOptions extractOptions = {};

@@ -31,7 +31,7 @@ head -c 6000 /dev/urandom >"$dir/src/b.bin"
 expect "private key mode" 600 "$(stat -c %a "$dir/signer.key")"
 expect "public key size" 258 "$(stat -c %s "$dir/signer.pub")"
 
-"$vzn" keygen -o "$dir/other.key"
+"$vzn" keygen -o "$dir/other.key" --public "$dir/other.pub"
 "$vzn" cert --master "$dir/other.key" --signer "$dir/signer.pub" --name "Nobody" -o "$dir/other.cert"
 expect "certificate size" $((384 + 7)) "$(stat -c %s "$dir/other.cert")"
 "$vzn" create --sign "$dir/signer.key" --cert "$dir/other.cert" "$dir/other.vzn" src || fails=$((fails + 1))
@@ -70,6 +70,14 @@ if [ -n "$master" ]; then
   printf 'S' | dd of=installer bs=1 seek=10 conv=notrunc 2>/dev/null
   "$vzn" list installer >/dev/null 2>"$dir/err"
   grep -q '^error 9009:' "$dir/err" || { echo "FAIL a changed stub byte breaks the signature"; fails=$((fails + 1)); }
+  # list and test say plainly whether an archive is signed; --master-key
+  # replaces the trust anchor for one command.
+  "$vzn" test "$dir/sha512.vzn" >"$dir/out"
+  grep -q '^signature: verified, signed by ACME Signer at ' "$dir/out" || { echo "FAIL test shows the signer"; fails=$((fails + 1)); }
+  "$vzn" create "$dir/unsigned.vzn" src
+  expect "an unsigned archive says so" "signature: none" "$("$vzn" test "$dir/unsigned.vzn" | head -n 1)"
+  "$vzn" test --master-key "$dir/other.pub" "$dir/sha512.vzn" >/dev/null 2>"$dir/err"
+  grep -q '^error 9034:' "$dir/err" || { echo "FAIL another trust anchor refuses the signer"; fails=$((fails + 1)); }
   printf 'trailing' >>"$dir/md5.vzn"
   expect "bytes after the archive do not count" "ACME Signer" "$(verified "$dir/md5.vzn")"
 fi
