@@ -3,7 +3,9 @@
 # into a fresh folder under $TMPDIR, the setup program started there with its
 # parameters and awaited (also when it relaunches itself), the folder removed
 # afterwards, and the exit codes of a damaged archive (4), a setup program
-# that cannot start (8) and an interrupt during extraction (9).
+# that cannot start (8), a signed installer whose stub was changed (8) and an
+# interrupt during extraction (9). VZN_TEST_MASTER_KEY: the master private key
+# that certifies the test's signer (without it the signed case is left out).
 # Usage: installer_test.sh VZN VZNSFX [--skip-oversized-stub]
 # (with the flag, a stub too large for an installer skips the test: exit 77).
 source "$(dirname "$0")/archive_checks.sh"
@@ -111,6 +113,23 @@ build unstartable.run unstartable.sh
 run_installer unstartable.run
 expect "an unstartable setup program: exit status" 8 "$status"
 expect_quiet_and_clean "an unstartable setup program"
+
+# --- a signed installer runs; one changed byte of its stub makes it refuse
+if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
+  "$vzn" keygen -o "$dir/signer.key" >/dev/null &&
+    "$vzn" cert --master "$VZN_TEST_MASTER_KEY" --signer "$dir/signer.key" --name "Test Signer" \
+      -o "$dir/signer.cert" >/dev/null || fail "a signer key and certificate"
+  build signed.run "setup.sh|$dir/record.txt" --sign "$dir/signer.key" --cert "$dir/signer.cert"
+  run_installer signed.run
+  expect "a signed installer: exit status" 0 "$status"
+  [ -f "$dir/record.txt" ] || fail "a signed installer: the setup program ran"
+  expect_quiet_and_clean "a signed installer"
+  printf 'Q' | dd of=signed.run bs=1 seek=4000 conv=notrunc 2>/dev/null  # inside the stub
+  run_installer signed.run
+  expect "a signed installer with a changed stub: exit status" 8 "$status"
+  [ ! -e "$dir/record.txt" ] || fail "a signed installer with a changed stub: nothing is started"
+  expect_quiet_and_clean "a signed installer with a changed stub"
+fi
 
 # --- an interrupt during a long extraction stops it and cleans up as Cancel does
 mkdir big

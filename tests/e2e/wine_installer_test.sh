@@ -6,7 +6,8 @@
 # a setup program that cannot start (8). The setup program is the project's
 # setup_probe.exe, which records how it was started.
 # Usage: wine_installer_test.sh VZN VZNSFX_X64_EXE SETUP_PROBE_EXE PREFIX
-# (PREFIX: a Wine prefix made afresh for this test).
+# (PREFIX: a Wine prefix made afresh for this test). VZN_TEST_MASTER_KEY: the
+# master private key that certifies a test signer (the signed case needs it).
 set -u
 exec </dev/null
 vzn=$1
@@ -95,6 +96,23 @@ build broken.exe broken.exe
 run_installer broken.exe
 expect "an unstartable setup program: exit status" 8 "$status"
 expect "an unstartable setup program: nothing stays" "$before" "$(temp_entries)"
+
+# --- a signed installer runs; one changed byte of its stub makes it refuse
+if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
+  "$vzn" keygen -o signer.key >/dev/null &&
+    "$vzn" cert --master "$VZN_TEST_MASTER_KEY" --signer signer.key --name "Test Signer" -o signer.cert >/dev/null ||
+    fail "a signer key and certificate"
+  (cd payload && "$vzn" sfx --stub "$stub" --silent --setup "setup_probe.exe|$record_windows" \
+    --sign ../signer.key --cert ../signer.cert -o ../signed.exe .) || fail "vzn sfx signed.exe"
+  run_installer signed.exe
+  expect "a signed installer: exit status" 0 "$status"
+  [ -e record.txt ] || fail "a signed installer: the probe ran"
+  printf 'Q' | dd of=signed.exe bs=1 seek=4000 conv=notrunc 2>/dev/null  # inside the stub
+  run_installer signed.exe
+  expect "a signed installer with a changed stub: exit status" 8 "$status"
+  [ ! -e record.txt ] || fail "a signed installer with a changed stub: nothing is started"
+  expect "a signed installer: nothing stays" "$before" "$(temp_entries)"
+fi
 
 [ $fails -eq 0 ] && echo "all Wine installer checks passed"
 exit $fails
