@@ -2,14 +2,8 @@
 // The signing side of archive authenticity: key files, signer certificates
 // and the 'A' block that follows the last entry.
 //
-// Key files are this tool's own:
-// - private key: the 8 bytes "VZNPRIV1", bits as 32-bit little-endian, then
-//   modulus, public and private exponent (128 bytes each) and p, q, dp, dq,
-//   qInv (64 bytes each), numbers as in RsaPrivateKey; 716 bytes in all. On
-//   POSIX it is created readable and writable by its owner only (0600).
-// - public key: the 258-byte RsaPublicKey record as it is.
-// - certificate: the 384 certificate bytes, then the signer name with a
-//   terminating zero, kept only for display.
+// A certificate file holds the 384 certificate bytes, then the signer name
+// with a terminating zero, kept only for display. Key files: pack/key_files.h.
 //
 // Both signing keys must have 1,024-bit moduli (bits 1,017 to 1,024), because
 // the block holds 128-byte RSA blocks.
@@ -18,6 +12,7 @@
 
 #include "archive/signature_check.h"
 #include "crypto/rsa.h"
+#include "pack/key_files.h"
 #include "pack/rsa_private.h"
 
 namespace vzn {
@@ -36,11 +31,6 @@ enum class DigestSelector : uint16_t { Sha512 = SELECTOR_SHA512, Sha256 = SELECT
 // (the rest set to zero).
 void FileDigest(DigestSelector selector, const uint8_t* bytes, size_t count,
                 uint8_t digest[SIGNED_DIGEST_FIELD_SIZE]);
-
-bool WritePrivateKeyFile(const std::string& path, const RsaPrivateKey& key, std::string* error);
-bool ReadPrivateKeyFile(const std::string& path, RsaPrivateKey* key, std::string* error);
-bool WritePublicKeyFile(const std::string& path, const RsaPublicKey& key, std::string* error);
-bool ReadPublicKeyFile(const std::string& path, RsaPublicKey* key, std::string* error);
 
 // The 384 bytes that certify signerPublic and signerName under the master key.
 // False for a name longer than MAX_SIGNER_NAME_LENGTH or holding a zero byte,
