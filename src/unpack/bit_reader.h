@@ -32,6 +32,21 @@ class BitReader {
   // The next 32 bits of the stream, the next bit in bit 31.
   uint32_t Window() const { return window_; }
 
+  // The next n bits as an unsigned number, 0 <= n <= 32, consumed.
+  uint32_t ReadBits(uint32_t n) {
+    const uint32_t value = n == 0 ? 0 : window_ >> (32 - n);
+    Skip(n);
+    return value;
+  }
+  // One bit: the window read as a signed value is negative.
+  bool ReadFlag() {
+    const bool set = (window_ & 0x80000000u) != 0;
+    Skip(1);
+    return set;
+  }
+  // A byte of the stream is an 8-bit value read like any other.
+  uint8_t ReadByte() { return uint8_t(ReadBits(8)); }
+
   // Consumes n bits, 0 <= n <= 32: the word index advances by one at most, so
   // the refill point cannot be stepped over.
   void Skip(uint32_t n) {

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "unpack/bit_reader.h"
+#include "unpack/lz_decoder.h"
+#include "unpack/method5_decoder.h"
 
 namespace vzn {
 namespace {
@@ -12,6 +14,31 @@ constexpr uint32_t kVersionWithDecoders = 11;
 constexpr uint32_t kVersionStoredOnly = 20;
 constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kLastCompressedMethod = 5;
+constexpr uint32_t kMethodPcm = 5;
+constexpr uint32_t kFlagSolid = 0x0004;
+// Dictionary codes above this name windows larger than the decoder's 4 MiB.
+constexpr uint32_t kLargestDictionaryCode = 7;
+
+// Plain allocation keeps the out-of-memory path free of exceptions. Null when
+// the memory for the object or for its buffers is short.
+template <class Decoder>
+Decoder* CreateDecoder(Unpacker& unpacker) {
+  void* block = std::malloc(sizeof(Decoder));
+  if (!block) return nullptr;
+  Decoder* decoder = new (block) Decoder(unpacker);
+  if (decoder->Create()) return decoder;
+  decoder->~Decoder();
+  std::free(block);
+  return nullptr;
+}
+
+template <class Decoder>
+void DestroyDecoder(Decoder*& decoder) {
+  if (!decoder) return;
+  decoder->~Decoder();
+  std::free(decoder);
+  decoder = nullptr;
+}
 
 // A size with the top bit set would turn negative and make every count
 // derived from it negative; no file is that large.
@@ -34,6 +61,8 @@ bool Unpacker::StartRun() {
 }
 
 void Unpacker::EndRun() {
+  DestroyDecoder(lzDecoder_);
+  DestroyDecoder(method5Decoder_);
   if (!bitReader_) return;
   bitReader_->~BitReader();
   std::free(bitReader_);
@@ -82,10 +111,20 @@ void Unpacker::RunMethod(const UnpackEntry& entry) {
   }
 }
 
-// The decoders of methods 1 to 5 plug in here; until they exist the methods
-// are refused like unknown ones.
-void Unpacker::DecodeCompressed(const UnpackEntry& /*entry*/) {
-  Fail(UNPACK_RESULT_UNKNOWN_METHOD);
+// A decoder is created at the first entry that needs it and kept for the
+// run; one that cannot be created ends the entry, and the next tries again.
+void Unpacker::DecodeCompressed(const UnpackEntry& entry) {
+  if (entry.method == kMethodPcm) {
+    if (!method5Decoder_) method5Decoder_ = CreateDecoder<Method5Decoder>(*this);
+    if (!method5Decoder_) return Fail(UNPACK_RESULT_NO_MEMORY);
+    return method5Decoder_->Run();
+  }
+  const uint32_t dictionaryCode = (entry.flags >> 8) & 0xF;
+  if (dictionaryCode > kLargestDictionaryCode) return Fail(UNPACK_RESULT_BAD_DATA);
+  if (!lzDecoder_) lzDecoder_ = CreateDecoder<LzDecoder>(*this);
+  if (!lzDecoder_) return Fail(UNPACK_RESULT_NO_MEMORY);
+  lzDecoder_->Run(entry.filterHeaderFlag, (entry.flags & kFlagSolid) != 0,
+                  uint32_t(1) << (dictionaryCode + 15));
 }
 
 // A mismatch replaces any earlier failure except a stop by the user.

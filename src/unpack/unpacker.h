@@ -9,6 +9,8 @@
 namespace vzn {
 
 class BitReader;
+class LzDecoder;
+class Method5Decoder;
 
 // Result codes that the unpack step sets in the host.
 constexpr int32_t UNPACK_RESULT_NO_MEMORY = 8;
@@ -18,6 +20,7 @@ constexpr int32_t UNPACK_RESULT_UNKNOWN_FORMAT = 9500;   // version or encryptio
 constexpr int32_t UNPACK_RESULT_UNKNOWN_METHOD = 9960;
 constexpr int32_t UNPACK_RESULT_CRC_ENCRYPTED = 9961;    // commonly a wrong password
 constexpr int32_t UNPACK_RESULT_CRC = 9962;
+constexpr int32_t UNPACK_RESULT_BAD_DATA = 9964;       // invalid packed data
 
 class Unpacker {
  public:
@@ -63,19 +66,27 @@ class Unpacker {
   // False, with result 2926, when the caller asks to stop.
   bool ReportProgress();
 
+  // The host's sticky result code: decoders stop at their next check once
+  // it is not 0, and set it through Fail (the first failure stands).
+  int32_t ResultCode() const { return host_.resultCode; }
+  void Fail(int32_t code);
+  // Decode and check, write nothing.
+  bool Discarding() const { return host_.discard != 0; }
+
  private:
   void FillStream(const UnpackEntry& entry);
   void RunMethod(const UnpackEntry& entry);
   void DecodeCompressed(const UnpackEntry& entry);
   void CopyStored();
   void JudgeCrc(const UnpackEntry& entry);
-  void Fail(int32_t code);
 
   UnpackHost& host_;
   UnpackStream stream_ = {};
   AesDecryptContext decryptContext_ = {};
   BitReader* bitReader_ = nullptr;
   uint8_t* copyBuffer_ = nullptr;
+  LzDecoder* lzDecoder_ = nullptr;
+  Method5Decoder* method5Decoder_ = nullptr;
 };
 
 }  // namespace vzn

@@ -1,0 +1,35 @@
+#pragma once
+// Bytes coded with a carry-less range coder (32-bit low and range, top 2^24,
+// bottom 2^16), one adaptive model per interleaved channel; the coder's
+// bytes are 8-bit values of the bit stream.
+#include <cstdint>
+
+#include "unpack/bit_reader.h"
+#include "unpack/frequency_model.h"
+
+namespace vzn {
+
+class RangeDecoder {
+ public:
+  // Top and bottom of the carry-less coder.
+  static constexpr uint32_t TOP = 1u << 24;
+  static constexpr uint32_t BOTTOM = 1u << 16;
+
+  explicit RangeDecoder(BitReader& reader) : reader_(reader) {}
+
+  // Fills n bytes, channels 1 to 4: (n / channels) * channels coded bytes,
+  // models in turn, then n % channels raw 8-bit values. False when the
+  // stream holds an impossible value (invalid data); the block ends there.
+  bool DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channels);
+
+ private:
+  uint32_t DecodeSymbol(FrequencyModel& model, bool* valid);
+
+  BitReader& reader_;
+  uint32_t low_ = 0;
+  uint32_t range_ = 0;
+  uint32_t code_ = 0;
+  FrequencyModel models_[4];
+};
+
+}  // namespace vzn
