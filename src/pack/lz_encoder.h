@@ -1,0 +1,67 @@
+#pragma once
+// The encoder of methods 1 to 4: LZ77 with prefix-coded blocks (three forms
+// of block header), range-coded blocks with a delta filter for data that
+// suits them, the x86 call filter and the entry delta filter, and solid runs
+// in which each entry continues the window of the entries before it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vzn {
+
+struct LzSettings {
+  uint32_t dictionaryCode = 7;  // window 2^(code + 15) bytes: 0 (32 KiB) to 7 (4 MiB)
+  int level = 6;                // 1 fastest to 9 smallest
+  // Forcing, so that every reader path can be reached on purpose.
+  enum class HeaderForm { Auto, TwoTables, Precoded, DeltaLengths };
+  HeaderForm headerForm = HeaderForm::Auto;
+  enum class Blocks { Auto, PrefixOnly, RangeOnly };
+  Blocks blocks = Blocks::Auto;
+};
+
+// The entry delta filter over the output: bytes in 1 to 4 channels or
+// 16-bit words, from a byte offset on.
+struct EntryFilterSpec {
+  uint32_t kind = 0;      // 0 bytes, 1 16-bit words
+  uint32_t channels = 1;  // 1 to 4, for bytes
+  int32_t start = 0;
+};
+
+struct LzEntryRequest {
+  bool callFilter = false;  // dropped by the encoder when the entry cannot pass it
+  std::optional<EntryFilterSpec> entryFilter;
+  bool solid = false;       // continue the window of the entries encoded before
+};
+
+struct LzEntryOutput {
+  std::vector<uint8_t> packed;
+  uint8_t filterHeaderFlag = 0;  // non-zero: the stream opens with a filter header
+  bool callFilter = false;       // the call filter was used
+  // What the stream holds, for tests and statistics: counts per main symbol
+  // (0-309), per header form (two tables, pre-code, delta), range blocks.
+  std::vector<uint64_t> symbolCounts;
+  uint64_t headerForms[3] = {};
+  uint64_t rangeBlocks = 0;
+};
+
+class LzEncoder {
+ public:
+  explicit LzEncoder(const LzSettings& settings);
+  ~LzEncoder();
+  LzEncoder(const LzEncoder&) = delete;
+  LzEncoder& operator=(const LzEncoder&) = delete;
+
+  // Encodes the next entry. A solid request continues the window, position
+  // and match history left by the entries before (the reader must see the
+  // entry's solid flag); otherwise the entry starts afresh.
+  LzEntryOutput Encode(const uint8_t* data, size_t size, const LzEntryRequest& request);
+
+  uint32_t DictionarySize() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vzn
