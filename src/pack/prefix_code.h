@@ -1,6 +1,7 @@
 #pragma once
 // The writing side of the prefix codes: length-limited canonical codes built
 // from symbol counts, and the three ways of sending their code lengths.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +15,9 @@ using CodeLengths = std::vector<uint8_t>;
 // (15 for the big tables, 7 for a pre-code). Symbols counted 0 get length 0,
 // except that a code always has at least two symbols of non-zero length
 // (a symbol that is never used fills the place when fewer occur), so that
-// the reader can build it.
+// the reader can build it. The lengths are optimal for the limit. Throws
+// std::invalid_argument for an alphabet of fewer than two symbols or more
+// used symbols than codes of maxBits bits.
 CodeLengths LimitedCodeLengths(const std::vector<uint32_t>& counts, uint32_t maxBits);
 
 // Canonical codes in the reader's order: shorter codes first, then by symbol.
@@ -44,6 +47,11 @@ void WritePlainLengths(BitWriter& writer, const CodeLengths& lengths);
 // and the pre-code (at most 7 bits) is built from their counts.
 class PrecodedLengths {
  public:
+  static constexpr uint32_t PRECODE_SYMBOLS = 19;
+  static constexpr uint32_t PRECODE_BITS = 7;
+
+  PrecodedLengths();
+  // Every length at most 15. The pre-code is rebuilt for the tables so far.
   void Add(const CodeLengths& lengths);
   // The 19 pre-code lengths as plain 4-bit values.
   void WritePrecode(BitWriter& writer) const;
@@ -57,11 +65,11 @@ class PrecodedLengths {
     uint8_t symbol;
     uint8_t extra;  // the value of its extra bits
   };
-  void Finalize() const;
+  static std::vector<Run> RunsOf(const CodeLengths& lengths);
 
   std::vector<std::vector<Run>> tables_;
-  mutable PrefixEncoder precode_;
-  mutable bool final_ = false;
+  std::vector<uint32_t> counts_ = std::vector<uint32_t>(PRECODE_SYMBOLS);
+  PrefixEncoder precode_;
 };
 
 // Delta coding against the previous symbol's length.

@@ -18,8 +18,9 @@ class HuffmanTable {
   HuffmanTable(const HuffmanTable&) = delete;
   HuffmanTable& operator=(const HuffmanTable&) = delete;
 
-  // Allocates the lengths (count) and the lookup (2^bits entries), bits at
-  // most 15; false when memory is short.
+  // Allocates the lengths (count, all 0) and the lookup (2^bits entries);
+  // false when memory is short, and for sizes that the lookup entries cannot
+  // hold (count 0 or above 65,536, bits 0 or above 15).
   bool Create(uint32_t count, uint32_t bits);
 
   uint32_t Count() const { return count_; }
