@@ -8,6 +8,7 @@
 namespace vzn {
 
 struct ByteLagPredictor {
+  // Per kind, the residuals seen since the last choice (non-zero: seen).
   uint32_t histograms[5][256];
   uint8_t history[4];  // history[0] the newest output byte
   uint32_t kind;       // 0 passes bytes, 1-4 subtract from history[kind - 1]
@@ -49,6 +50,8 @@ class DeltaFilter {
   void Encode(uint8_t* bytes, uint32_t count);
 
  private:
+  void Run(uint8_t* bytes, uint32_t count, bool decoding);
+
   ByteLagPredictor bytes_[4];
   WordLagPredictor words_;
   uint32_t kind_ = 2;  // does nothing until reset

@@ -15,20 +15,23 @@ class FrequencyModel {
   void Reset();
   uint32_t Total() const { return total_; }
   // The symbol s with cum(s) <= value < cum(s) + f(s); value < Total().
-  uint32_t Find(uint32_t value, uint32_t* cumulative, uint32_t* frequency);
+  uint32_t Find(uint32_t value, uint32_t* cumulative, uint32_t* frequency) const;
   // cum(s) and f(s), for the encoder.
   void Interval(uint32_t symbol, uint32_t* cumulative, uint32_t* frequency) const;
   // f(s) += 8, then halving (f - f/2) when the total exceeds 4,096.
   void Update(uint32_t symbol);
 
  private:
+  static constexpr uint32_t GROUP_SIZE = 16;
+  static constexpr uint32_t GROUPS = 256 / GROUP_SIZE;
+
+  void Halve();
+
   uint32_t frequencies_[256];
   uint32_t total_ = 0;
-  // Search hints (a cached position and partial sums); they never change
-  // which symbol is found.
-  uint32_t cachedSymbol_ = 0;
-  uint32_t cachedCumulative_ = 0;
-  uint32_t partialSums_[3] = {};
+  // The sum of every 16 neighbouring frequencies, so that a search walks at
+  // most a few groups and then one group's symbols.
+  uint32_t groupSums_[GROUPS] = {};
 };
 
 }  // namespace vzn

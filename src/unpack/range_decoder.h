@@ -17,6 +17,17 @@ class RangeDecoder {
 
   explicit RangeDecoder(BitReader& reader) : reader_(reader) {}
 
+  // The normalisation test that the writing side shares: true while the top
+  // byte of low must be shifted out. An interval that straddles a top-byte
+  // boundary while narrower than BOTTOM is cut back to end at that boundary,
+  // so that no carry can reach a byte already shifted out.
+  static bool MustShift(uint32_t low, uint32_t* range) {
+    if ((low ^ (low + *range)) < TOP) return true;
+    if (*range >= BOTTOM) return false;
+    *range = (0 - low) & (BOTTOM - 1);
+    return true;
+  }
+
   // Fills n bytes, channels 1 to 4: (n / channels) * channels coded bytes,
   // models in turn, then n % channels raw 8-bit values. False when the
   // stream holds an impossible value (invalid data); the block ends there.
