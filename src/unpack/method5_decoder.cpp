@@ -1,13 +1,265 @@
+// Everything read here comes from the file: every count is checked against
+// what is left before it is used, and every table before it decodes.
 #include "unpack/method5_decoder.h"
 
+#include "crypto/crc32.h"
+#include "unpack/bit_reader.h"
+#include "unpack/stereo_mode.h"
 #include "unpack/unpacker.h"
 
 namespace vzn {
+namespace {
 
-// Placeholder until the decoder lands: the method is refused.
+constexpr uint32_t kBytesPerSample = 2;
+
+uint32_t Smallest(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+int32_t LoadLe32Signed(const uint8_t* bytes) {
+  return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                 uint32_t(bytes[3]) << 24);
+}
+
+}  // namespace
+
 Method5Decoder::Method5Decoder(Unpacker& unpacker) : unpacker_(unpacker) {}
 Method5Decoder::~Method5Decoder() = default;
-bool Method5Decoder::Create() { return true; }
-void Method5Decoder::Run() { unpacker_.Fail(UNPACK_RESULT_UNKNOWN_METHOD); }
+
+bool Method5Decoder::Create() {
+  return precode_.Create(BYTE_PRECODE_SYMBOLS, BYTE_PRECODE_BITS) &&
+         tableA_.Create(BYTE_TABLE_SYMBOLS, BYTE_TABLE_BITS) &&
+         tableB_.Create(BYTE_TABLE_SYMBOLS, BYTE_TABLE_BITS);
+}
+
+void Method5Decoder::Run() {
+  bits_ = &unpacker_.Bits();
+  bits_->Start();
+  ReadParameters();
+  bufferFill_ = 0;
+  CopyRaw(parameters_.leadingRaw);
+  const bool twoChannels = parameters_.channels == 2;
+  if (parameters_.bitsPerSample == 16) {
+    DecodeSampleSection(twoChannels);
+  } else {
+    DecodeByteSection(twoChannels);
+  }
+  CopyRaw(parameters_.trailingRaw);
+}
+
+// The record is not output, but the entry's CRC covers it.
+void Method5Decoder::ReadParameters() {
+  uint8_t record[METHOD5_RECORD_SIZE];
+  for (uint8_t& byte : record) byte = bits_->ReadByte();
+  unpacker_.Stream().crc = Crc32Update(unpacker_.Stream().crc, record, METHOD5_RECORD_SIZE);
+  parameters_.leadingRaw = LoadLe32Signed(record + METHOD5_RECORD_LEADING);
+  parameters_.trailingRaw = LoadLe32Signed(record + METHOD5_RECORD_TRAILING);
+  parameters_.sampleBytes = uint32_t(LoadLe32Signed(record + METHOD5_RECORD_SAMPLE_BYTES));
+  parameters_.channels = record[METHOD5_RECORD_CHANNELS];
+  parameters_.bitsPerSample = record[METHOD5_RECORD_BITS];
+}
+
+// A raw section also stops once the result code is set (a cancel, or bad
+// data before it), instead of copying up to 2 GiB that nobody will keep.
+// Four bytes at a time: a 32-bit value holds them in stream order.
+void Method5Decoder::CopyRaw(int32_t count) {
+  while (count > 0 && unpacker_.ResultCode() == 0) {
+    const uint32_t chunk = Smallest(uint32_t(count), BUFFER_SIZE);
+    uint32_t i = 0;
+    for (; i + 4 <= chunk; i += 4) {
+      const uint32_t word = bits_->ReadBits(32);
+      buffer_[i] = uint8_t(word >> 24);
+      buffer_[i + 1] = uint8_t(word >> 16);
+      buffer_[i + 2] = uint8_t(word >> 8);
+      buffer_[i + 3] = uint8_t(word);
+    }
+    for (; i < chunk; ++i) buffer_[i] = bits_->ReadByte();
+    unpacker_.OutputChunk(buffer_, chunk);
+    count -= int32_t(chunk);
+  }
+}
+
+void Method5Decoder::DecodeByteSection(bool twoChannels) {
+  const uint32_t mask = twoChannels ? BytePredictor::MASK_TWO_CHANNELS : BytePredictor::MASK_ONE_CHANNEL;
+  bytePredictors_[0].Reset(mask);
+  bytePredictors_[1].Reset(mask);
+  // Without split the bytes go to the channels in turn; one channel keeps
+  // the first predictor.
+  const uint32_t turn = twoChannels ? 1 : 0;
+  blockSymbolsLeft_ = 0;
+  uint32_t left = parameters_.sampleBytes;
+  while (unpacker_.ResultCode() == 0 && left != 0) {
+    if (blockSymbolsLeft_ == 0 && !ReadByteBlockHeader(twoChannels)) break;
+    if (!split_) {
+      left -= DecodeSymbols(left, turn);
+    } else if (left >= 2) {
+      left -= DecodePairs(left);
+    } else {
+      // A pair takes two bytes: an odd count would wrap around past zero.
+      FailBadData();
+      break;
+    }
+  }
+  Flush();
+}
+
+// As many symbols as the block, the count and the buffer allow; returns
+// the bytes produced.
+uint32_t Method5Decoder::DecodeSymbols(uint32_t left, uint32_t turn) {
+  MakeRoom(1);
+  const uint32_t run = Smallest(Smallest(blockSymbolsLeft_, left), BUFFER_SIZE - bufferFill_);
+  uint8_t* out = buffer_ + bufferFill_;
+  for (uint32_t i = 0; i < run; ++i) {
+    out[i] = bytePredictors_[channel_].Decode(uint8_t(tableA_.Decode(*bits_)));
+    channel_ ^= turn;
+  }
+  bufferFill_ += run;
+  blockSymbolsLeft_ -= run;
+  return run;
+}
+
+// Split: a symbol of table A for the first channel, one of table B for the
+// second; the pair is one block symbol.
+uint32_t Method5Decoder::DecodePairs(uint32_t left) {
+  MakeRoom(2);
+  const uint32_t run = Smallest(Smallest(blockSymbolsLeft_, left / 2), (BUFFER_SIZE - bufferFill_) / 2);
+  uint8_t* out = buffer_ + bufferFill_;
+  for (uint32_t i = 0; i < run; ++i) {
+    out[2 * i] = bytePredictors_[0].Decode(uint8_t(tableA_.Decode(*bits_)));
+    out[2 * i + 1] = bytePredictors_[1].Decode(uint8_t(tableB_.Decode(*bits_)));
+  }
+  bufferFill_ += 2 * run;
+  blockSymbolsLeft_ -= run;
+  return 2 * run;
+}
+
+// A block of no symbols means nothing and would let headers be read without
+// end; symbols 256 and 257 stand for no byte. Both are refused as bad data,
+// the latter when the table arrives, so that decoding needs no test.
+bool Method5Decoder::ReadByteBlockHeader(bool twoChannels) {
+  blockSymbolsLeft_ = bits_->ReadBits(BYTE_BLOCK_COUNT_BITS);
+  split_ = twoChannels && bits_->ReadFlag();
+  channel_ = 0;
+  if (blockSymbolsLeft_ == 0) return FailBadData();
+  if (!ReadPlainLengths(precode_, *bits_) || !ReadByteTable(tableA_)) return FailBadData();
+  if (split_ && !ReadByteTable(tableB_)) return FailBadData();
+  return true;
+}
+
+bool Method5Decoder::ReadByteTable(HuffmanTable& table) {
+  if (!ReadPrecodedLengths(precode_, table, *bits_)) return false;
+  const uint32_t* lengths = table.Lengths();
+  return lengths[256] == 0 && lengths[257] == 0;
+}
+
+void Method5Decoder::DecodeSampleSection(bool twoChannels) {
+  samplePredictors_[0].Reset();
+  samplePredictors_[1].Reset();
+  const uint32_t frameBytes = (twoChannels ? 2 : 1) * kBytesPerSample;
+  uint32_t left = parameters_.sampleBytes;
+  while (unpacker_.ResultCode() == 0 && left >= SAMPLE_SECTION_MIN_BYTES) {
+    uint32_t mode, length;
+    if (!ReadSampleBlockHeader(frameBytes, &left, &mode, &length)) break;
+    if (!ReadResidualBlock(samplePredictors_[0], values_[0], length)) break;
+    if (twoChannels && !ReadResidualBlock(samplePredictors_[1], values_[1], length)) break;
+    // Room for 2·n samples even with one channel: the chunks stay those of
+    // the format's own buffer.
+    MakeRoom(2 * length * kBytesPerSample);
+    if (twoChannels) {
+      AppendJoined(mode, length);
+    } else {
+      for (uint32_t i = 0; i < length; ++i) AppendSample(values_[0][i]);
+    }
+  }
+  Flush();
+}
+
+// Interleaved pairs, the first channel first.
+void Method5Decoder::AppendJoined(uint32_t stereoMode, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    int32_t first, second;
+    JoinChannels(stereoMode, values_[0][i], values_[1][i], &first, &second);
+    AppendSample(first);
+    AppendSample(second);
+  }
+}
+
+// The 11-bit length allows up to 2,047, more than a block holds, and a
+// length of 0 would read headers without end; a block that takes more
+// bytes than are left would let the count wrap around. All three are bad
+// data.
+bool Method5Decoder::ReadSampleBlockHeader(uint32_t bytesPerFrame, uint32_t* sampleBytesLeft,
+                                           uint32_t* stereoMode, uint32_t* length) {
+  const bool explicitLength = bits_->ReadFlag();
+  *stereoMode = bits_->ReadBits(STEREO_MODE_BITS);
+  *length = explicitLength ? bits_->ReadBits(SAMPLE_BLOCK_LENGTH_BITS) : SAMPLE_BLOCK_LENGTH;
+  if (*length == 0 || *length > SAMPLE_BLOCK_LENGTH) return FailBadData();
+  const uint32_t blockBytes = *length * bytesPerFrame;
+  if (blockBytes > *sampleBytesLeft) return FailBadData();
+  *sampleBytesLeft -= blockBytes;
+  return true;
+}
+
+// Kinds 5 to 7 have no rule: bad data. Each residual is a sign bit, the
+// quotient in unary (zeros ended by a one), and k low bits.
+bool Method5Decoder::ReadResidualBlock(SamplePredictor& predictor, int32_t* values,
+                                       uint32_t length) {
+  const uint32_t kind = bits_->ReadBits(RESIDUAL_KIND_BITS);
+  const uint32_t k = bits_->ReadBits(RICE_PARAMETER_BITS);
+  if (kind >= SamplePredictor::KIND_COUNT) return FailBadData();
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint32_t window = bits_->Window();
+    uint32_t quotient;
+    if (window << 1 != 0) {
+      // Usually the whole unary part is in the window, behind the sign.
+      quotient = uint32_t(__builtin_clz(window << 1));
+      bits_->Skip(quotient + 2);
+    } else {
+      bits_->Skip(1);
+      if (!ReadRiceQuotient(&quotient)) return FailBadData();
+    }
+    const uint32_t magnitude = quotient << k | bits_->ReadBits(k);
+    residuals_[i] = (window >> 31) != 0 ? -int32_t(magnitude) : int32_t(magnitude);
+  }
+  predictor.DecodeBlock(kind, residuals_, values, length);
+  return true;
+}
+
+// The long way, for a run of zeros beyond the window; refused at the limit.
+bool Method5Decoder::ReadRiceQuotient(uint32_t* quotient) {
+  uint32_t zeros = 0;
+  while (bits_->Window() == 0) {
+    zeros += 32;
+    if (zeros >= RICE_QUOTIENT_LIMIT) return false;
+    bits_->Skip(32);
+  }
+  const uint32_t lastZeros = uint32_t(__builtin_clz(bits_->Window()));
+  zeros += lastZeros;
+  if (zeros >= RICE_QUOTIENT_LIMIT) return false;
+  bits_->Skip(lastZeros + 1);
+  *quotient = zeros;
+  return true;
+}
+
+// Cut to 16 bits, little-endian.
+void Method5Decoder::AppendSample(int32_t value) {
+  buffer_[bufferFill_] = uint8_t(value);
+  buffer_[bufferFill_ + 1] = uint8_t(uint32_t(value) >> 8);
+  bufferFill_ += 2;
+}
+
+void Method5Decoder::MakeRoom(uint32_t bytes) {
+  if (bufferFill_ + bytes > BUFFER_SIZE) Flush();
+}
+
+void Method5Decoder::Flush() {
+  if (bufferFill_ == 0) return;
+  unpacker_.OutputChunk(buffer_, bufferFill_);
+  bufferFill_ = 0;
+}
+
+// Ends the section; what was decoded before still goes out.
+bool Method5Decoder::FailBadData() {
+  unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
+  return false;
+}
 
 }  // namespace vzn
