@@ -20,9 +20,17 @@ void Unpacker::OutputChunk(const uint8_t* bytes, uint32_t count) {
 }
 
 void Unpacker::WriteOutput(const uint8_t* bytes, uint32_t count) {
-  if (!host_.discard && WriteBytes(host_.outputFile, bytes, count) != int64_t(count)) {
-    Fail(UNPACK_RESULT_WRITE_FAILED);
-  }
+  WriteChunk(bytes, count);
+  UpdateCrc(bytes, count);
+}
+
+bool Unpacker::WriteChunk(const uint8_t* bytes, uint32_t count) {
+  if (host_.discard || WriteBytes(host_.outputFile, bytes, count) == int64_t(count)) return true;
+  Fail(UNPACK_RESULT_WRITE_FAILED);
+  return false;
+}
+
+void Unpacker::UpdateCrc(const uint8_t* bytes, uint32_t count) {
   stream_.crc = Crc32Update(stream_.crc, bytes, count);
 }
 

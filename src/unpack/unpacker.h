@@ -60,6 +60,10 @@ class Unpacker {
   void OutputChunk(const uint8_t* bytes, uint32_t count);
   // Writes unless discarding (a short write sets 101) and runs the CRC.
   void WriteOutput(const uint8_t* bytes, uint32_t count);
+  // The two halves of WriteOutput, for a decoder that leaves a chunk out of
+  // the CRC when it was not written completely: false, with result 101, then.
+  bool WriteChunk(const uint8_t* bytes, uint32_t count);
+  void UpdateCrc(const uint8_t* bytes, uint32_t count);
   // Counts produced bytes and reports progress; decoders with a reporting
   // cadence of their own call it at that cadence.
   void CountOutput(uint32_t count);

@@ -67,7 +67,7 @@ TEST(UnpackerTest, DispatchesByVersionAndMethod) {
       {20, 0, 0, true, 0, true},
       {20, 3, 0, false, 0, false},
       {20, 3, 0, true, UNPACK_RESULT_CRC, false},
-      {11, 3, 0, false, UNPACK_RESULT_UNKNOWN_METHOD, false},
+      {11, 3, 0, false, UNPACK_RESULT_BAD_DATA, false},  // these bytes are no valid block header
       {11, 6, 0, false, UNPACK_RESULT_UNKNOWN_METHOD, false},
       {11, 6, 0, true, UNPACK_RESULT_CRC, false},
       {11, 6, 1, true, UNPACK_RESULT_CRC_ENCRYPTED, false},
