@@ -1,0 +1,442 @@
+// What the methods 1 to 4 encoder writes, the real unpack step reads back:
+// every header form and block kind, both filters, window wraps, solid runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/lz_stream_writer.h"
+#include "pack/lz_encoder.h"
+#include "unpack/lz_symbols.h"
+
+namespace vzn {
+namespace {
+
+using testing::DecodeLzRun;
+using testing::LzEntry;
+using testing::LzOutcome;
+using testing::UnpackHarness;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kCode32K = 0;
+constexpr uint32_t kCode4M = 7;
+
+// Deterministic pseudo-random numbers (xorshift), the same on every system.
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+  uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  uint32_t Below(uint32_t bound) { return Next() % bound; }
+
+ private:
+  uint32_t state_;
+};
+
+Bytes RandomBytes(size_t size, uint32_t seed) {
+  Noise noise(seed);
+  Bytes bytes(size);
+  for (uint8_t& byte : bytes) byte = uint8_t(noise.Next() >> 24);
+  return bytes;
+}
+
+// Words from a small vocabulary: repeats at every distance, many literals.
+Bytes Text(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {"the",     "archive", "installer", "window", "of",   "and",
+                                       "entry",   "stream",  "decoder",   "block",  "to",   "a",
+                                       "license", "GNU",     "software",  "free",   "copy", "may"};
+  Noise noise(seed);
+  std::string text;
+  while (text.size() < size) {
+    text += kWords[noise.Below(sizeof kWords / sizeof kWords[0])];
+    text += noise.Below(12) == 0 ? ".\n" : " ";
+  }
+  return Bytes(text.begin(), text.begin() + long(size));
+}
+
+// Code-like bytes with x86 calls (0xE8 and a relative operand) to a few
+// functions: the call filter turns the operands into repeated absolute ones.
+Bytes CallsToFewTargets(size_t size, uint32_t seed) {
+  Noise noise(seed);
+  Bytes bytes(size);
+  const uint32_t targets[] = {0x1000, 0x2400, 0x8000, 0x9100};
+  for (size_t i = 0; i < size;) {
+    if (noise.Below(4) == 0 && i + 5 <= size) {
+      const uint32_t relative = targets[noise.Below(4)] - uint32_t(i);
+      bytes[i] = 0xE8;
+      for (int k = 0; k < 4; ++k) bytes[i + 1 + k] = uint8_t(relative >> (8 * k));
+      i += 5;
+    } else {
+      bytes[i++] = uint8_t(0x40 + noise.Below(16));
+    }
+  }
+  return bytes;
+}
+
+// 16-bit stereo samples: two slow waves with a little noise.
+Bytes StereoSamples(size_t frames, uint32_t seed) {
+  Noise noise(seed);
+  Bytes bytes;
+  for (size_t i = 0; i < frames; ++i) {
+    const int left = int(9000 * std::sin(double(i) * 0.013)) + int(noise.Below(33)) - 16;
+    const int right = int(7000 * std::sin(double(i) * 0.021 + 1.0)) + int(noise.Below(33)) - 16;
+    for (int sample : {left, right}) {
+      bytes.push_back(uint8_t(sample));
+      bytes.push_back(uint8_t(uint32_t(sample) >> 8));
+    }
+  }
+  return bytes;
+}
+
+// Records that repeat with small changes: repeated distances and symbol 256.
+Bytes Records(size_t count, uint32_t seed) {
+  Noise noise(seed);
+  Bytes bytes;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string record = "id=" + std::to_string(noise.Below(100)) + ";name=record;flags=0x00ff;\n";
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  return bytes;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+struct Encoded {
+  LzEntryOutput output;
+  LzEntry entry;
+};
+
+Encoded EncodeEntry(LzEncoder& encoder, const Bytes& plain, uint32_t dictionaryCode,
+                    const LzEntryRequest& request = {}) {
+  Encoded encoded;
+  encoded.output = encoder.Encode(plain.data(), plain.size(), request);
+  encoded.entry =
+      LzEntry{encoded.output.packed,           dictionaryCode, request.solid,
+              encoded.output.filterHeaderFlag, plain.size(),   testing::CrcOf(plain, plain.size())};
+  return encoded;
+}
+
+// Decodes a run of entries and expects each one back.
+void ExpectRunDecodes(const std::vector<Encoded>& run, const std::vector<Bytes>& plains) {
+  UnpackHarness harness;
+  ASSERT_TRUE(harness.Ready());
+  std::vector<LzEntry> entries;
+  for (const Encoded& encoded : run) entries.push_back(encoded.entry);
+  const std::vector<LzOutcome> outcomes = DecodeLzRun(harness, entries);
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    EXPECT_EQ(outcomes[i].result, 0);
+    ASSERT_EQ(outcomes[i].output.size(), plains[i].size());
+    EXPECT_TRUE(outcomes[i].output == plains[i])
+        << "first difference at byte "
+        << std::mismatch(outcomes[i].output.begin(), outcomes[i].output.end(), plains[i].begin()).first -
+               outcomes[i].output.begin();
+  }
+}
+
+Encoded RoundTrip(const LzSettings& settings, const Bytes& plain, const LzEntryRequest& request = {}) {
+  LzEncoder encoder(settings);
+  Encoded encoded = EncodeEntry(encoder, plain, settings.dictionaryCode, request);
+  ExpectRunDecodes({encoded}, {plain});
+  return encoded;
+}
+
+uint64_t CountOf(const LzEntryOutput& output, uint32_t first, uint32_t last) {
+  uint64_t count = 0;
+  for (uint32_t symbol = first; symbol <= last; ++symbol) count += output.symbolCounts[symbol];
+  return count;
+}
+
+LzSettings Settings(int level, uint32_t dictionaryCode = kCode4M) {
+  LzSettings settings;
+  settings.level = level;
+  settings.dictionaryCode = dictionaryCode;
+  return settings;
+}
+
+const Bytes& MixedData() {
+  static const Bytes mixed = Concat({Text(60000, 1), RandomBytes(5000, 2), CallsToFewTargets(30000, 3),
+                                     Records(800, 4), StereoSamples(8000, 5), Bytes(3000, 0)});
+  return mixed;
+}
+
+TEST(LzRoundTripTest, EveryLevelDecodesAndCompresses) {
+  for (int level = 1; level <= 9; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Encoded encoded = RoundTrip(Settings(level), MixedData());
+    EXPECT_LT(encoded.output.packed.size(), MixedData().size() * 6 / 10);
+  }
+}
+
+TEST(LzRoundTripTest, HigherLevelsAreSmaller) {
+  const size_t fast = RoundTrip(Settings(1), MixedData()).output.packed.size();
+  const size_t normal = RoundTrip(Settings(6), MixedData()).output.packed.size();
+  const size_t best = RoundTrip(Settings(9), MixedData()).output.packed.size();
+  EXPECT_LT(normal, fast);
+  EXPECT_LT(best, normal);
+}
+
+TEST(LzRoundTripTest, EachForcedHeaderFormIsTheOnlyOneWritten) {
+  const struct {
+    LzSettings::HeaderForm form;
+    size_t index;
+  } cases[] = {{LzSettings::HeaderForm::TwoTables, 0},
+               {LzSettings::HeaderForm::Precoded, 1},
+               {LzSettings::HeaderForm::DeltaLengths, 2}};
+  const Bytes inputs[] = {Text(40000, 7), RandomBytes(3000, 8), CallsToFewTargets(20000, 9)};
+  for (const auto& c : cases) {
+    for (const Bytes& input : inputs) {
+      SCOPED_TRACE("form " + std::to_string(c.index) + ", size " + std::to_string(input.size()));
+      LzSettings settings = Settings(5);
+      settings.headerForm = c.form;
+      settings.blocks = LzSettings::Blocks::PrefixOnly;
+      const LzEntryOutput output = RoundTrip(settings, input).output;
+      EXPECT_GT(output.headerForms[c.index], 0u);
+      EXPECT_EQ(output.headerForms[0] + output.headerForms[1] + output.headerForms[2],
+                output.headerForms[c.index]);
+    }
+  }
+}
+
+TEST(LzRoundTripTest, RangeOnlyWritesNoPrefixBlocks) {
+  for (const Bytes& input : {StereoSamples(20000, 10), Text(50000, 11), RandomBytes(40000, 12)}) {
+    LzSettings settings = Settings(6);
+    settings.blocks = LzSettings::Blocks::RangeOnly;
+    const LzEntryOutput output = RoundTrip(settings, input).output;
+    EXPECT_GE(output.rangeBlocks, input.size() / 32767);
+    EXPECT_EQ(CountOf(output, 0, lz::MAIN_SYMBOLS - 1), 0u);
+    EXPECT_EQ(output.headerForms[0] + output.headerForms[1] + output.headerForms[2], 0u);
+  }
+}
+
+TEST(LzRoundTripTest, SampledDataGetsRangeBlocksUnlessPrefixOnly) {
+  const Bytes samples = StereoSamples(60000, 13);
+  const LzEntryOutput automatic = RoundTrip(Settings(6), samples).output;
+  EXPECT_GT(automatic.rangeBlocks, 0u);
+  LzSettings prefixOnly = Settings(6);
+  prefixOnly.blocks = LzSettings::Blocks::PrefixOnly;
+  const LzEntryOutput prefix = RoundTrip(prefixOnly, samples).output;
+  EXPECT_EQ(prefix.rangeBlocks, 0u);
+  EXPECT_LT(automatic.packed.size(), prefix.packed.size());
+}
+
+TEST(LzRoundTripTest, CallFilterMakesCodeSmaller) {
+  const Bytes code = CallsToFewTargets(200000, 14);
+  LzEntryRequest withCalls;
+  withCalls.callFilter = true;
+  const Encoded filtered = RoundTrip(Settings(6), code, withCalls);
+  EXPECT_TRUE(filtered.output.callFilter);
+  EXPECT_NE(filtered.output.filterHeaderFlag, 0);
+  const Encoded plain = RoundTrip(Settings(6), code);
+  EXPECT_FALSE(plain.output.callFilter);
+  EXPECT_EQ(plain.output.filterHeaderFlag, 0);
+  EXPECT_LT(filtered.output.packed.size(), plain.output.packed.size() * 8 / 10);
+}
+
+TEST(LzRoundTripTest, OperandWithoutStoredFormDropsTheCallFilter) {
+  // At offset p, the operand size - p has no stored form.
+  Bytes code = CallsToFewTargets(4096, 15);
+  const uint32_t p = 1000;
+  code[p] = 0xE8;
+  const uint32_t operand = uint32_t(code.size()) - p;
+  for (int k = 0; k < 4; ++k) code[p + 1 + k] = uint8_t(operand >> (8 * k));
+  LzEntryRequest request;
+  request.callFilter = true;
+  const Encoded encoded = RoundTrip(Settings(4), code, request);
+  EXPECT_FALSE(encoded.output.callFilter);
+}
+
+TEST(LzRoundTripTest, EntryFilterKindsAndChannels) {
+  const Bytes samples = Concat({Bytes(44, 0x52), StereoSamples(30000, 16)});
+  const EntryFilterSpec specs[] = {{0, 1, 44}, {0, 2, 44}, {0, 3, 44}, {0, 4, 44}, {1, 1, 44}, {1, 1, 0}};
+  for (const EntryFilterSpec& spec : specs) {
+    SCOPED_TRACE("kind " + std::to_string(spec.kind) + ", channels " + std::to_string(spec.channels));
+    LzEntryRequest request;
+    request.entryFilter = spec;
+    const Encoded encoded = RoundTrip(Settings(5, kCode32K), samples, request);
+    EXPECT_NE(encoded.output.filterHeaderFlag, 0);
+  }
+}
+
+TEST(LzRoundTripTest, BothFiltersAcrossWindowWraps) {
+  // A 32 KiB window and 200 KiB: seven chunks, each filtered on its own.
+  const Bytes data = Concat({CallsToFewTargets(100000, 17), StereoSamples(25000, 18)});
+  LzEntryRequest request;
+  request.callFilter = true;
+  request.entryFilter = EntryFilterSpec{1, 1, 100000};
+  for (LzSettings::Blocks blocks : {LzSettings::Blocks::Auto, LzSettings::Blocks::RangeOnly}) {
+    LzSettings settings = Settings(6, kCode32K);
+    settings.blocks = blocks;
+    const Encoded encoded = RoundTrip(settings, data, request);
+    EXPECT_TRUE(encoded.output.callFilter);
+  }
+}
+
+TEST(LzRoundTripTest, DataLargerThanTheWindow) {
+  const Bytes data = Concat({Text(120000, 19), RandomBytes(30000, 20), Text(50000, 19)});
+  for (int level : {1, 6, 9}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    RoundTrip(Settings(level, kCode32K), data);
+  }
+}
+
+// Short copies from far back, some at the distance of the copy before:
+// the lengths that the stream makes longer at long distances.
+Bytes FarShortCopies(uint32_t seed) {
+  Noise noise(seed);
+  Bytes bytes = RandomBytes(600000, seed);
+  uint32_t distance = 0;
+  for (int copy = 0; copy < 3000; ++copy) {
+    if (noise.Below(3) != 0) distance = 10000 + noise.Below(580000);
+    const size_t from = bytes.size() - distance;
+    for (uint32_t i = 0, length = 3 + noise.Below(8); i < length; ++i) bytes.push_back(bytes[from + i]);
+    for (uint32_t i = 0, gap = 1 + noise.Below(2); i < gap; ++i) bytes.push_back(uint8_t(noise.Next()));
+  }
+  return bytes;
+}
+
+TEST(LzRoundTripTest, ShortMatchesAtLongDistances) {
+  const uint32_t kCode1M = 5;
+  const Bytes data = FarShortCopies(28);
+  for (int level : {6, 9}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Encoded encoded = RoundTrip(Settings(level, kCode1M), data);
+    EXPECT_GT(CountOf(encoded.output, lz::SYMBOL_FIRST_HISTORY, lz::SYMBOL_FIRST_SHORT2 - 1), 0u);
+    EXPECT_GT(CountOf(encoded.output, lz::SYMBOL_FIRST_CLASS, lz::SYMBOL_LONG_LENGTH - 1), 0u);
+  }
+}
+
+TEST(LzRoundTripTest, RepeatedDistancesAtTheLengthBoundaries) {
+  // Runs at one distance, each cut by a changed byte: the runs after the
+  // first are coded with the distance history, whose lengths grow from
+  // 16,384 and from 262,144 on.
+  const uint32_t kCode1M = 5;
+  for (uint32_t distance : {16383u, 16384u, 262143u, 262144u}) {
+    SCOPED_TRACE("distance " + std::to_string(distance));
+    Noise noise(distance);
+    Bytes data = RandomBytes(distance, distance);
+    for (int run = 0; run < 20; ++run) {
+      for (uint32_t i = 0, length = 2 + noise.Below(40); i < length; ++i)
+        data.push_back(data[data.size() - distance]);
+      data.push_back(uint8_t(noise.Next()));
+    }
+    for (int level : {3, 9}) {
+      const Encoded encoded = RoundTrip(Settings(level, kCode1M), data);
+      EXPECT_GT(CountOf(encoded.output, lz::SYMBOL_REPEAT_LAST, lz::SYMBOL_FIRST_SHORT2 - 1), 0u);
+    }
+  }
+}
+
+TEST(LzRoundTripTest, SolidEntriesReferToEarlierOnes) {
+  const Bytes first = Concat({Text(30000, 21), RandomBytes(20000, 22)});
+  Bytes second = first;
+  second[100] ^= 0x55;
+  const Bytes third = Concat({RandomBytes(20000, 22), Text(5000, 23)});
+  for (int level : {2, 6, 8}) {
+    for (uint32_t code : {kCode32K, kCode4M}) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", code " + std::to_string(code));
+      LzEncoder encoder(Settings(level, code));
+      LzEntryRequest solid;
+      solid.solid = true;
+      std::vector<Encoded> run;
+      run.push_back(EncodeEntry(encoder, first, code));
+      run.push_back(EncodeEntry(encoder, second, code, solid));
+      run.push_back(EncodeEntry(encoder, third, code, solid));
+      ExpectRunDecodes(run, {first, second, third});
+      if (code == kCode4M) {
+        EXPECT_LT(run[1].output.packed.size(), 1000u);
+        EXPECT_LT(run[2].output.packed.size(), 10000u);
+      }
+    }
+  }
+}
+
+// Blocks of random bytes, each repeated with a few bytes changed: long
+// matches, so that even big inputs parse quickly.
+Bytes VariedRepeats(size_t size, uint32_t seed) {
+  Noise noise(seed);
+  Bytes bytes;
+  Bytes block = RandomBytes(4096, seed);
+  while (bytes.size() < size) {
+    if (noise.Below(64) == 0) block = RandomBytes(4096, noise.Next());
+    block[noise.Below(4096)] = uint8_t(noise.Next());
+    bytes.insert(bytes.end(), block.begin(), block.end());
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(LzRoundTripTest, EntryBiggerThanTheSearchBuffer) {
+  // More than the encoder holds at once: it takes the entry in pieces that
+  // end on chunk boundaries and slides its buffer along; the call filter
+  // runs over every chunk of the 32 KiB window.
+  const Bytes data = Concat({VariedRepeats(40u << 20, 26), CallsToFewTargets(100000, 27)});
+  LzEntryRequest request;
+  request.callFilter = true;
+  const Encoded encoded = RoundTrip(Settings(1, kCode32K), data, request);
+  EXPECT_TRUE(encoded.output.callFilter);
+  EXPECT_LT(encoded.output.packed.size(), data.size() / 20);
+}
+
+TEST(LzRoundTripTest, ManySmallSolidEntries) {
+  LzEncoder encoder(Settings(9));
+  LzEntryRequest solid;
+  solid.solid = true;
+  std::vector<Encoded> run;
+  std::vector<Bytes> plains;
+  for (uint32_t i = 0; i < 40; ++i) {
+    plains.push_back(Concat({Records(3 + i % 5, i), Text(i * 7, i)}));
+    run.push_back(EncodeEntry(encoder, plains.back(), kCode4M, i == 0 ? LzEntryRequest{} : solid));
+  }
+  ExpectRunDecodes(run, plains);
+}
+
+TEST(LzRoundTripTest, TinyEntries) {
+  const Bytes inputs[] = {{}, {0x41}, {0xE8, 1, 2}};
+  for (const Bytes& input : inputs) {
+    for (bool filters : {false, true}) {
+      SCOPED_TRACE(std::to_string(input.size()) + (filters ? " with filters" : ""));
+      LzEntryRequest request;
+      request.callFilter = filters;
+      if (filters) request.entryFilter = EntryFilterSpec{0, 2, 0};
+      const Encoded encoded = RoundTrip(Settings(6), input, request);
+      if (input.empty() && !filters) {
+        EXPECT_TRUE(encoded.output.packed.empty());
+      }
+    }
+  }
+}
+
+TEST(LzRoundTripTest, EverySymbolGroupOccurs) {
+  LzEncoder encoder(Settings(9));
+  const Bytes inputs[] = {MixedData(), Records(3000, 24), Bytes(100000, 0x20), Text(100000, 25)};
+  std::vector<uint64_t> counts(lz::MAIN_SYMBOLS);
+  for (const Bytes& input : inputs) {
+    const Encoded encoded = EncodeEntry(encoder, input, kCode4M);
+    ExpectRunDecodes({encoded}, {input});
+    for (uint32_t s = 0; s < lz::MAIN_SYMBOLS; ++s) counts[s] += encoded.output.symbolCounts[s];
+  }
+  const struct {
+    uint32_t first, last;
+  } groups[] = {{0, 255}, {256, 256}, {257, 260}, {261, 268}, {269, 283}, {284, 307}, {308, 308}};
+  for (const auto& group : groups) {
+    uint64_t count = 0;
+    for (uint32_t s = group.first; s <= group.last; ++s) count += counts[s];
+    EXPECT_GT(count, 0u) << "symbols " << group.first << "-" << group.last;
+  }
+  EXPECT_EQ(counts[lz::SYMBOL_UNDEFINED], 0u);
+}
+
+}  // namespace
+}  // namespace vzn
