@@ -1,14 +1,18 @@
 #include "cli/archive_output.h"
 
+#include <cstdio>
 #include <utility>
 #include <variant>
 
 #include "cli/archive_signing.h"
+#include "cli/archive_verification.h"
 #include "cli/progress_bar.h"
 #include "cli/source_files.h"
 #include "fs/file.h"
 #include "pack/archive_writer.h"
 #include "pack/block_format.h"
+#include "pack/entry_compression.h"
+#include "pack/method_choice.h"
 #include "pack/volume_names.h"
 #include "pack/volume_sink.h"
 
@@ -122,6 +126,48 @@ void SignLastVolume(const ArchiveSigner& signer, const std::string& firstPath, u
   }
 }
 
+// A source that could not be read explains a failure best.
+[[noreturn]] void FailWriting(const SourceFiles& files, int code, const std::string& error) {
+  if (!files.FailedPath().empty()) throw CommandFailure{5, "cannot read '" + files.FailedPath() + "'"};
+  throw CommandFailure{code, error};
+}
+
+// Encodes the files, reading each once; a warning clears the progress line first.
+void CompressFiles(const CreateOptions& options, ArchiveDescription& archive, SourceFiles& files,
+                   ProgressBar& progress) {
+  CompressionSettings settings = options.compression;
+  settings.onWarning = [&progress](const std::string& warning) {
+    progress.Finish();
+    std::fprintf(stderr, "warning: %s\n", warning.c_str());
+  };
+  std::string error;
+  if (!CompressEntries(archive, settings, &error)) FailWriting(files, 8, error);
+}
+
+// What the writer reads of the sources: the files that are stored, and
+// before that the CRC of each whose CRC compression did not take already.
+uint64_t WriterReads(const ArchiveDescription& archive) {
+  uint64_t total = 0;
+  for (const ArchiveItem& item : archive.items) {
+    const EntryDescription* entry = std::get_if<EntryDescription>(&item);
+    if (entry != nullptr && !entry->directory && !entry->packed)
+      total += entry->contents.Size() * (entry->crc ? 1 : 2);
+  }
+  return total;
+}
+
+// An archive that fails verification is not left behind as if it were good.
+void VerifyOrRemove(const CreateOptions& options, const std::vector<SourceItem>& items, const ArchiveOutput& output,
+                    uint32_t volumes) {
+  try {
+    VerifyArchive(options, items, output);
+  } catch (CommandFailure& failure) {
+    RemoveVolumes(output.firstPath, volumes);
+    failure.message += "; the output was removed";
+    throw;
+  }
+}
+
 }  // namespace
 
 std::string OutputEnginePath(const std::string& nativePath) {
@@ -140,18 +186,27 @@ void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceI
   uint64_t total = 0;
   for (const SourceItem& item : items) total += item.size;
   ProgressBar progress;
-  progress.Start(2 * total);  // each file is read twice: for its CRC, then for its data
   const ArchiveSigner signer(options);
   SourceFiles files(&progress);
   CountingSink sink(output.firstPath, output.prefix);
   std::string error;
-  const bool written = WriteArchive(BuildDescription(options, items, output, files), sink, nullptr, &error);
-  progress.Finish();
+  bool written = false;
+  {
+    // The packed data lives in a temporary file until the description goes.
+    ArchiveDescription archive = BuildDescription(options, items, output, files);
+    if (options.compression.method != METHOD_STORED) {
+      progress.Start(total);
+      CompressFiles(options, archive, files, progress);
+    }
+    progress.Start(WriterReads(archive));
+    written = WriteArchive(archive, sink, nullptr, &error);
+    progress.Finish();
+  }
   if (written && signer.Active()) SignLastVolume(signer, output.firstPath, sink.Begun());
+  if (written && options.verify) VerifyOrRemove(options, items, output, sink.Begun());
   if (written) return;
   RemoveVolumes(output.firstPath, sink.Begun());
-  if (!files.FailedPath().empty()) throw CommandFailure{5, "cannot read '" + files.FailedPath() + "'"};
-  throw CommandFailure{sink.FailureCode() != 0 ? sink.FailureCode() : 8, error};
+  FailWriting(files, sink.FailureCode() != 0 ? sink.FailureCode() : 8, error);
 }
 
 uint32_t ArchiveHeaderBlockSize() {

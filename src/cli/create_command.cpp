@@ -1,5 +1,6 @@
-// vzn create: stores files and folders in a new archive (the stored method
-// for now), optionally solid, encrypted, split into volumes, with a comment.
+// vzn create: stores files and folders in a new archive, compressed with a
+// method per file, optionally solid, encrypted, split into volumes, with a
+// comment, and verified by extracting it again.
 #include "cli/archive_output.h"
 #include "cli/command.h"
 #include "cli/create_options.h"

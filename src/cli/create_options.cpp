@@ -2,13 +2,31 @@
 
 #include "cli/size_text.h"
 #include "fs/file.h"
+#include "pack/method_choice.h"
 
 namespace vzn::cli {
 namespace {
 
-void CheckMethod(const std::string& method) {
-  if (method != "store" && method != "0")
-    throw CommandFailure{USAGE_ERROR, "method '" + method + "' is not available yet: only 'store' (0)"};
+std::optional<uint8_t> ParseMethod(const std::string& text) {
+  if (text == "auto") return std::nullopt;
+  if (text == "store") return METHOD_STORED;
+  if (text.size() != 1 || text[0] < '0' || text[0] > '5')
+    throw CommandFailure{USAGE_ERROR, "method '" + text + "' is unknown: -m takes 0 to 5, store or auto"};
+  return static_cast<uint8_t>(text[0] - '0');
+}
+
+int ParseLevel(const std::string& text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '9')
+    throw CommandFailure{USAGE_ERROR, "--level takes a number from 1 to 9"};
+  return text[0] - '0';
+}
+
+// The LZ window: a power of two from 32 KiB (code 0) up.
+uint32_t ParseDictionary(const std::string& text, const std::string& option) {
+  const uint64_t size = ParseSize(text, option);
+  for (uint32_t code = 0; code <= LARGEST_DICTIONARY_CODE; ++code)
+    if (size == uint64_t(1) << (code + 15)) return code;
+  throw CommandFailure{USAGE_ERROR, option + " takes a power of two from 32K to 4M"};
 }
 
 void CheckPassword(const std::string& password, const std::string& option) {
@@ -28,7 +46,14 @@ DigestSelector ParseDigest(const std::string& name) {
 bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
   const std::string& name = cursor.Name();
   if (name == "-m" || name == "--method") {
-    CheckMethod(cursor.Value());
+    options->compression.method = ParseMethod(cursor.Value());
+  } else if (name == "--level") {
+    options->compression.level = ParseLevel(cursor.Value());
+  } else if (name == "--dict") {
+    options->compression.dictionaryCode = ParseDictionary(cursor.Value(), name);
+  } else if (name == "--verify") {
+    cursor.NoValue();
+    options->verify = true;
   } else if (name == "--solid") {
     cursor.NoValue();
     options->solid = true;

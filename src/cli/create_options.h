@@ -6,11 +6,14 @@
 #include <string>
 
 #include "cli/option_cursor.h"
+#include "pack/entry_compression.h"
 #include "pack/signing.h"
 
 namespace vzn::cli {
 
 struct CreateOptions {
+  CompressionSettings compression;
+  bool verify = false;  // extract the written archive again and compare with the sources
   bool solid = false;
   std::string password;
   uint32_t encryption = 2;  // AES-256 unless --aes says otherwise

@@ -135,7 +135,7 @@ fi
 mkdir big
 head -c 400M /dev/zero >big/large.bin
 cp payload/setup.sh big/
-(cd big && "$vzn" sfx --stub "$stub" --silent --setup "setup.sh|$dir/record.txt" -o ../big.run .) ||
+(cd big && "$vzn" sfx --stub "$stub" -m 0 --silent --setup "setup.sh|$dir/record.txt" -o ../big.run .) ||
   fail "vzn sfx big.run"
 rm -rf big
 rm -f "$dir/record.txt"

@@ -103,7 +103,7 @@ cd "$dir/run"
 expect_failure "absolute PATH" 8 "error 32773: " create x.vzn "$dir/src"
 expect_failure "PATH with .." 8 "error 32773: " create x.vzn src/../src
 expect_failure "missing PATH" 5 "error 2: cannot find 'nothing'" create x.vzn nothing
-expect_failure "compressed method" 8 "error 32773: method 'lz' is not available yet" create -m lz x.vzn src
+expect_failure "unknown method" 8 "error 32773: method 'lz' is unknown: -m takes 0 to 5, store or auto" create -m lz x.vzn src
 expect_failure "bad size" 8 "error 32773: --volume-size" create --volume-size 12X x.vzn src
 [ ! -e x.vzn ] || fail "a refused create writes nothing"
 expect_success "method store" create -m store stored.vzn src/a.txt
