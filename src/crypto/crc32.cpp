@@ -25,8 +25,17 @@ constexpr uint32_t ShiftEightBits(uint32_t crc) {
   return crc;
 }
 
-constexpr Crc32Tables MakeTables() {
-  Crc32Tables tables{};
+static_assert(ShiftEightBits(1) == 0x77073096, "the standard CRC-32 table");
+
+// Built at first use rather than at compile time: 8 KiB of zero-filled data
+// cost nothing in the installer's file, 8 KiB of constants would. The
+// program has a single thread.
+Crc32Tables builtTables;
+bool tablesBuilt = false;
+
+const Crc32Tables& Tables() {
+  if (tablesBuilt) return builtTables;
+  Crc32Tables& tables = builtTables;
   for (uint32_t i = 0; i < 256; ++i) tables.slice[0][i] = ShiftEightBits(i);
   for (int k = 1; k < kSlices; ++k) {
     for (int i = 0; i < 256; ++i) {
@@ -34,15 +43,8 @@ constexpr Crc32Tables MakeTables() {
       tables.slice[k][i] = (previous >> 8) ^ tables.slice[0][previous & 0xFF];
     }
   }
+  tablesBuilt = true;
   return tables;
-}
-
-constexpr Crc32Tables kTables = MakeTables();
-static_assert(kTables.slice[0][1] == 0x77073096, "the standard CRC-32 table");
-static_assert(sizeof kTables.slice[0] == 256 * sizeof(uint32_t), "one entry per byte value");
-
-inline uint32_t ByteStep(uint32_t crc, uint8_t byte) {
-  return kTables.slice[0][(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
 #if VZN_CPU_X86
@@ -131,7 +133,7 @@ VZN_CLMUL_TARGET uint32_t Crc32FoldClmul(uint32_t crc, const uint8_t* data, uint
 }  // namespace
 
 uint32_t Crc32UpdatePortable(uint32_t crc, const uint8_t* data, uint32_t length) {
-  const auto& t = kTables.slice;
+  const auto& t = Tables().slice;
   for (; length >= kSlices; data += kSlices, length -= kSlices) {
     const uint32_t low = crc ^ LoadLe32(data);
     const uint32_t high = LoadLe32(data + 4);
@@ -142,7 +144,7 @@ uint32_t Crc32UpdatePortable(uint32_t crc, const uint8_t* data, uint32_t length)
     crc = ((t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF]) ^ (t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24])) ^
           later;
   }
-  for (; length != 0; ++data, --length) crc = ByteStep(crc, *data);
+  for (; length != 0; ++data, --length) crc = t[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 
