@@ -1,13 +1,11 @@
 // Arbitrary bytes as an archive: open it, list every entry, test every entry.
 // Whatever the bytes say, this must end without a crash, a hang or a leak.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "archive/vzn_archive.h"
 #include "fs/file.h"
-#include "sys/environment.h"
+#include "fuzz_input_file.h"
 
 namespace {
 
@@ -21,24 +19,11 @@ int OfferPassword(void*, const char*, char* passwordBuffer, const char*) {
   return 1;
 }
 
-bool WriteInput(const char* path, const uint8_t* data, size_t size) {
-  vzn::FileHandle file = vzn::OpenFile(path, "wb");
-  if (file == vzn::INVALID_FILE) return false;
-  const bool written = vzn::WriteBytes(file, data, static_cast<uint32_t>(size)) == static_cast<int64_t>(size);
-  vzn::CloseFile(file);
-  return written;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static char path[vzn::PATH_BUFFER_SIZE];
-  if (path[0] == '\0') {
-    char folder[vzn::PATH_BUFFER_SIZE];
-    if (!vzn::GetTempFolder(folder, sizeof folder)) return 0;
-    std::snprintf(path, sizeof path, "%svzn-fuzz-%d.vzn", folder, static_cast<int>(getpid()));
-  }
-  if (!WriteInput(path, data, size)) return 0;
+  const char* path = vzn::fuzzing::WriteInputFile("archive", data, size);
+  if (!path) return 0;
 
   vzn::ExtractCallbacks callbacks = {};
   callbacks.onFilePassword.function = OfferPassword;

@@ -6,11 +6,8 @@
 // second entry (bit 4); bytes 1-3 and 4-6 the two unpacked sizes (below
 // 16 MiB); byte 7 how much of the rest the first entry gets, in 256ths.
 #include <cstdint>
-#include <cstdio>
-#include <unistd.h>
 
-#include "fs/file.h"
-#include "sys/environment.h"
+#include "fuzz_input_file.h"
 #include "unpack/unpack_stream.h"
 #include "unpack/unpacker.h"
 
@@ -32,27 +29,14 @@ class FuzzHost : public vzn::UnpackHost {
 
 uint32_t Size24(const uint8_t* bytes) { return bytes[0] | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16; }
 
-bool WriteInput(const char* path, const uint8_t* data, size_t size) {
-  vzn::FileHandle file = vzn::OpenFile(path, "w");
-  if (file == vzn::INVALID_FILE) return false;
-  const bool written = vzn::WriteBytes(file, data, uint32_t(size)) == int64_t(size);
-  vzn::CloseFile(file);
-  return written;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes) return 0;
-  static char path[vzn::PATH_BUFFER_SIZE];
-  if (path[0] == '\0') {
-    char folder[vzn::PATH_BUFFER_SIZE];
-    if (!vzn::GetTempFolder(folder, sizeof folder)) return 0;
-    std::snprintf(path, sizeof path, "%svzn-lz-fuzz-%d.bin", folder, int(getpid()));
-  }
   const uint8_t* packed = data + kHeaderBytes;
   const size_t packedSize = size - kHeaderBytes;
-  if (!WriteInput(path, packed, packedSize)) return 0;
+  const char* path = vzn::fuzzing::WriteInputFile("lz", packed, packedSize);
+  if (!path) return 0;
 
   const uint32_t dictionaryCode = data[0] & 7;
   const uint32_t filterHeaderFlag = (data[0] >> 3) & 1;

@@ -3,11 +3,8 @@
 // must end without a crash, a hang or a leak, and the decoder, which keeps
 // nothing from one entry to the next, must produce the same both times.
 #include <cstdint>
-#include <cstdio>
-#include <unistd.h>
 
-#include "fs/file.h"
-#include "sys/environment.h"
+#include "fuzz_input_file.h"
 #include "unpack/unpack_stream.h"
 #include "unpack/unpacker.h"
 
@@ -36,24 +33,11 @@ class FuzzHost : public vzn::UnpackHost {
   int64_t produced_ = 0;
 };
 
-bool WriteInput(const char* path, const uint8_t* data, size_t size) {
-  vzn::FileHandle file = vzn::OpenFile(path, "wb");
-  if (file == vzn::INVALID_FILE) return false;
-  const bool written = vzn::WriteBytes(file, data, static_cast<uint32_t>(size)) == static_cast<int64_t>(size);
-  vzn::CloseFile(file);
-  return written;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static char path[vzn::PATH_BUFFER_SIZE];
-  if (path[0] == '\0') {
-    char folder[vzn::PATH_BUFFER_SIZE];
-    if (!vzn::GetTempFolder(folder, sizeof folder)) return 0;
-    std::snprintf(path, sizeof path, "%svzn-fuzz-method5-%d.bin", folder, static_cast<int>(getpid()));
-  }
-  if (!WriteInput(path, data, size)) return 0;
+  const char* path = vzn::fuzzing::WriteInputFile("method5", data, size);
+  if (!path) return 0;
 
   FuzzHost host;
   host.discard = 1;
