@@ -34,6 +34,7 @@ void Method5Decoder::Run() {
   bits_ = &unpacker_.Bits();
   bits_->Start();
   ReadParameters();
+  if (!RecordFitsEntry()) return unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
   bufferFill_ = 0;
   CopyRaw(parameters_.leadingRaw);
   const bool twoChannels = parameters_.channels == 2;
@@ -55,6 +56,18 @@ void Method5Decoder::ReadParameters() {
   parameters_.sampleBytes = uint32_t(LoadLe32Signed(record + METHOD5_RECORD_SAMPLE_BYTES));
   parameters_.channels = record[METHOD5_RECORD_CHANNELS];
   parameters_.bitsPerSample = record[METHOD5_RECORD_BITS];
+}
+
+// A record that promises more output than the entry holds is damaged: the
+// sections would run on stale buffer contents for up to 6 GiB before the
+// CRC says so. The 16-bit section may leave up to 3 of its bytes to the
+// trailing raw section, which then counts them a second time.
+bool Method5Decoder::RecordFitsEntry() const {
+  constexpr int64_t kLeftBySamples = 3;
+  const int64_t leading = parameters_.leadingRaw > 0 ? parameters_.leadingRaw : 0;
+  const int64_t trailing = parameters_.trailingRaw > 0 ? parameters_.trailingRaw : 0;
+  const int64_t samples = int64_t(parameters_.sampleBytes) - kLeftBySamples;
+  return leading + (samples > 0 ? samples : 0) + trailing <= unpacker_.Stream().unpackedSize;
 }
 
 // A raw section also stops once the result code is set (a cancel, or bad

@@ -38,6 +38,7 @@ class Method5Decoder {
   };
 
   void ReadParameters();
+  bool RecordFitsEntry() const;
   void CopyRaw(int32_t count);
 
   void DecodeByteSection(bool twoChannels);

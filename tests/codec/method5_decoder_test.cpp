@@ -254,6 +254,8 @@ TEST(Method5DecoderTest, BadDataEndsTheSection) {
          s.FlatSymbols({4, 9, 6, 8});
        },
        {4, 9}},
+      {"a record that promises more than the entry holds", 1, 16, 6000,
+       [](Method5StreamWriter& s) { s.SampleBlock(2, 0); }, {}},
       {"table that does not build", 1, 8, 100,
        [](Method5StreamWriter& s) {
          s.Writer().WriteBits(5, 14);
