@@ -5,6 +5,8 @@ VZN_PACKAGES=(
   cmake ninja-build g++ python3 clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libssl-dev
+  # opponents of the codec benchmarks in bench/ only; the product never links them
+  libdeflate-dev libzstd-dev liblzma-dev zstd xz-utils flac
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb xdotool
 )

@@ -1,0 +1,306 @@
+// Decoding speed of methods 1 to 4 on an installer-like corpus, beside the
+// general-purpose decoders a user would pick instead: each pair decodes the
+// whole corpus file by file, every stream with its checksum verified. The
+// corpus folder comes from VZN_BENCH_CORPUS (bench/make_corpus.sh builds one;
+// bench/run sets it). The "size" counter is packed bytes over corpus bytes.
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <lzma.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crypto/crc32.h"
+#include "fs/file.h"
+#include "pack/lz_encoder.h"
+#include "pack/method_choice.h"
+#include "unpack/unpack_stream.h"
+#include "unpack/unpacker.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Corpus {
+  std::vector<Bytes> files;
+  uint64_t totalSize = 0;
+  size_t largestFile = 0;
+};
+
+const Corpus& LoadCorpus() {
+  static const Corpus corpus = [] {
+    Corpus loaded;
+    const char* folder = std::getenv("VZN_BENCH_CORPUS");
+    if (!folder) return loaded;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+      if (item.is_regular_file()) paths.push_back(item.path());
+    std::sort(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+      std::ifstream in(path, std::ios::binary);
+      loaded.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      loaded.totalSize += loaded.files.back().size();
+      loaded.largestFile = std::max(loaded.largestFile, loaded.files.back().size());
+    }
+    return loaded;
+  }();
+  return corpus;
+}
+
+// False, with the benchmark skipped, when there is nothing to measure.
+bool CorpusReady(benchmark::State& state) {
+  if (!std::getenv("VZN_BENCH_CORPUS")) {
+    state.SkipWithError("VZN_BENCH_CORPUS is not set: point it at a folder made by bench/make_corpus.sh");
+    return false;
+  }
+  if (LoadCorpus().files.empty()) {
+    state.SkipWithError("the folder in VZN_BENCH_CORPUS holds no files");
+    return false;
+  }
+  return true;
+}
+
+void Finish(benchmark::State& state, uint64_t packedSize) {
+  const Corpus& corpus = LoadCorpus();
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalSize));
+  state.counters["size"] = double(packedSize) / double(corpus.totalSize);
+}
+
+// ---- Ours: every file one entry of a default-level archive, through the
+// real unpack step in discard mode (decode and check the CRC, write nothing).
+
+constexpr uint32_t kDictionaryCode = 7;  // 4 MiB
+constexpr uint32_t kVersion = 11;
+
+struct PackedEntry {
+  int64_t offset;
+  uint64_t packedSize;
+  uint64_t unpackedSize;
+  uint32_t crc;
+  uint32_t filterHeaderFlag;
+};
+
+// The packed entries, back to back in a temporary file that the decoder
+// reads as its archive; removed at exit.
+struct PackedArchive {
+  std::string path;
+  std::vector<PackedEntry> entries;
+  uint64_t packedSize = 0;
+  ~PackedArchive() {
+    if (!path.empty()) std::filesystem::remove(path);
+  }
+};
+
+std::string TemporaryPath() {
+  std::random_device random;
+  return (std::filesystem::temp_directory_path() / ("vzn_codec_bench_" + std::to_string(random()))).string();
+}
+
+const PackedArchive& OurArchive() {
+  static const PackedArchive archive = [] {
+    PackedArchive packed;
+    packed.path = TemporaryPath();
+    std::ofstream out(packed.path, std::ios::binary);
+    vzn::LzSettings settings;
+    settings.dictionaryCode = kDictionaryCode;
+    vzn::LzEncoder encoder(settings);
+    for (const Bytes& file : LoadCorpus().files) {
+      // As vzn create asks: the call filter for executable code (the
+      // encoder drops it where it does not pass).
+      vzn::LzEntryRequest request;
+      request.callFilter = vzn::LooksExecutable(file.data(), file.size());
+      const vzn::LzEntryOutput output = encoder.Encode(file.data(), file.size(), request);
+      const uint32_t crc =
+          file.empty() ? 0xFFFFFFFF : vzn::Crc32Update(0xFFFFFFFF, file.data(), uint32_t(file.size()));
+      packed.entries.push_back(
+          {int64_t(packed.packedSize), output.packed.size(), file.size(), crc, output.filterHeaderFlag});
+      out.write(reinterpret_cast<const char*>(output.packed.data()), std::streamsize(output.packed.size()));
+      packed.packedSize += output.packed.size();
+    }
+    return packed;
+  }();
+  return archive;
+}
+
+// One volume, no caller to ask: the archive object's part reduced to what
+// decoding needs.
+class BenchHost final : public vzn::UnpackHost {
+ public:
+  ~BenchHost() {
+    if (archiveFile != vzn::INVALID_FILE) vzn::CloseFile(archiveFile);
+  }
+  bool SwitchToNextVolume(vzn::UnpackStream&) override { return false; }
+  bool ReportProgressToCaller(int32_t, int32_t) override { return true; }
+};
+
+// False when an entry does not decode to its CRC.
+bool DecodeArchive(const PackedArchive& archive, BenchHost& host, vzn::Unpacker& unpacker) {
+  // Methods 1 to 4 decode alike: the number is the one of the default level.
+  const uint32_t method = vzn::LzMethodForLevel(vzn::LzSettings().level);
+  for (const PackedEntry& entry : archive.entries) {
+    host.resultCode = 0;
+    vzn::SeekTo(host.archiveFile, entry.offset, vzn::SEEK_FROM_START);
+    unpacker.DecodeEntry({kVersion, method, kDictionaryCode << 8, entry.filterHeaderFlag, 0, entry.crc,
+                          entry.packedSize, entry.unpackedSize});
+    if (host.resultCode != 0) return false;
+  }
+  return true;
+}
+
+void OursDecode(benchmark::State& state) {
+  if (!CorpusReady(state)) return;
+  const PackedArchive& archive = OurArchive();
+  BenchHost host;
+  host.discard = 1;
+  host.archiveFile = vzn::OpenFile(archive.path.c_str(), "r");
+  vzn::Unpacker unpacker(host);
+  if (host.archiveFile == vzn::INVALID_FILE || !unpacker.StartRun()) {
+    state.SkipWithError("cannot open the packed corpus");
+    return;
+  }
+  for (auto _ : state) {
+    if (!DecodeArchive(archive, host, unpacker)) {
+      state.SkipWithError(("an entry failed with result " + std::to_string(host.resultCode)).c_str());
+      break;
+    }
+  }
+  Finish(state, archive.packedSize);
+}
+
+// ---- Theirs: each file compressed once in the opponent's own container
+// (with its checksum), decoded from memory into one reused buffer. A file
+// that fails to compress is left empty and then fails to decode.
+
+struct TheirPacked {
+  std::vector<Bytes> files;
+  uint64_t packedSize = 0;
+};
+
+template <class Compress>
+TheirPacked PackEach(Compress compress) {
+  TheirPacked packed;
+  for (const Bytes& file : LoadCorpus().files) {
+    packed.files.push_back(compress(file));
+    packed.packedSize += packed.files.back().size();
+  }
+  return packed;
+}
+
+// Runs decode(packed, original size, destination) over every file; decode
+// is false when the file does not give back its bytes.
+template <class Decode>
+void DecodeEach(benchmark::State& state, const TheirPacked& packed, Decode decode) {
+  const Corpus& corpus = LoadCorpus();
+  Bytes destination(std::max<size_t>(corpus.largestFile, 1));
+  for (auto _ : state) {
+    for (size_t i = 0; i < packed.files.size(); ++i) {
+      if (!decode(packed.files[i], corpus.files[i].size(), destination.data())) {
+        state.SkipWithError("a file did not decode");
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(destination.data());
+  }
+  Finish(state, packed.packedSize);
+}
+
+void TheirsZlib(benchmark::State& state) {
+  if (!CorpusReady(state)) return;
+  static const TheirPacked packed = PackEach([](const Bytes& file) {
+    Bytes out(compressBound(uLong(file.size())));
+    uLongf size = uLongf(out.size());
+    out.resize(compress2(out.data(), &size, file.data(), uLong(file.size()), 9) == Z_OK ? size : 0);
+    return out;
+  });
+  z_stream stream = {};
+  inflateInit(&stream);
+  DecodeEach(state, packed, [&stream](const Bytes& in, size_t size, uint8_t* out) {
+    inflateReset(&stream);
+    stream.next_in = const_cast<Bytef*>(in.data());
+    stream.avail_in = uInt(in.size());
+    stream.next_out = out;
+    stream.avail_out = uInt(size);
+    return inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == size;
+  });
+  inflateEnd(&stream);
+}
+
+void TheirsLibdeflate(benchmark::State& state) {
+  if (!CorpusReady(state)) return;
+  static const TheirPacked packed = PackEach([](const Bytes& file) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
+    Bytes out(libdeflate_zlib_compress_bound(compressor, file.size()));
+    out.resize(libdeflate_zlib_compress(compressor, file.data(), file.size(), out.data(), out.size()));
+    libdeflate_free_compressor(compressor);
+    return out;
+  });
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  DecodeEach(state, packed, [decompressor](const Bytes& in, size_t size, uint8_t* out) {
+    return libdeflate_zlib_decompress(decompressor, in.data(), in.size(), out, size, nullptr) == LIBDEFLATE_SUCCESS;
+  });
+  libdeflate_free_decompressor(decompressor);
+}
+
+void TheirsZstd(benchmark::State& state) {
+  if (!CorpusReady(state)) return;
+  static const TheirPacked packed = PackEach([](const Bytes& file) {
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, 19);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+    Bytes out(ZSTD_compressBound(file.size()));
+    const size_t size = ZSTD_compress2(context, out.data(), out.size(), file.data(), file.size());
+    out.resize(ZSTD_isError(size) ? 0 : size);
+    ZSTD_freeCCtx(context);
+    return out;
+  });
+  ZSTD_DCtx* context = ZSTD_createDCtx();
+  DecodeEach(state, packed, [context](const Bytes& in, size_t size, uint8_t* out) {
+    return ZSTD_decompressDCtx(context, out, size, in.data(), in.size()) == size;
+  });
+  ZSTD_freeDCtx(context);
+}
+
+void TheirsXz(benchmark::State& state) {
+  if (!CorpusReady(state)) return;
+  static const TheirPacked packed = PackEach([](const Bytes& file) {
+    // As the xz tool does for a file of known size: no dictionary larger
+    // than the file, which spares the decoder a 64 MiB window per file.
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 9);
+    options.dict_size = std::max<uint32_t>(LZMA_DICT_SIZE_MIN, std::min<uint64_t>(options.dict_size, file.size()));
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    Bytes out(lzma_stream_buffer_bound(file.size()));
+    size_t size = 0;
+    const lzma_ret result = lzma_stream_buffer_encode(const_cast<lzma_filter*>(filters), LZMA_CHECK_CRC32, nullptr,
+                                                      file.data(), file.size(), out.data(), &size, out.size());
+    out.resize(result == LZMA_OK ? size : 0);
+    return out;
+  });
+  DecodeEach(state, packed, [](const Bytes& in, size_t size, uint8_t* out) {
+    uint64_t memoryLimit = UINT64_MAX;
+    size_t inPosition = 0, outPosition = 0;
+    return lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, in.data(), &inPosition, in.size(), out,
+                                     &outPosition, size) == LZMA_OK &&
+           outPosition == size;
+  });
+}
+
+BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZlib)->Name("Theirs/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsLibdeflate)->Name("Theirs/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZstd)->Name("Theirs/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsXz)->Name("Theirs/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+
+}  // namespace
