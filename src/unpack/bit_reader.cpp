@@ -10,15 +10,15 @@ namespace vzn {
 // shows the damage.
 void BitReader::Start() {
   source_.ReadPacked(reinterpret_cast<uint8_t*>(words_), FILL_BYTES);
-  wordIndex_ = 0;
-  bitOffset_ = 0;
-  LoadWindow();
+  cursor_.index_ = 0;
+  cursor_.offset_ = 0;
+  cursor_.pair_ = uint64_t(Word(0)) << 32 | Word(1);
+  cursor_.upcoming_ = cursor_.pair_;
 }
 
 void BitReader::Refill() {
   std::memcpy(words_, words_ + REFILL_INDEX, KEPT_WORDS * sizeof words_[0]);
   source_.ReadPacked(reinterpret_cast<uint8_t*>(words_ + KEPT_WORDS), REFILL_BYTES);
-  wordIndex_ -= REFILL_INDEX;
 }
 
 }  // namespace vzn

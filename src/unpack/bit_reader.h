@@ -7,7 +7,55 @@
 
 namespace vzn {
 
+class BitReader;
 class Unpacker;
+
+// The reader's position, small enough for a decoding loop to keep in
+// registers. Left in the reader, it would be read back from memory after
+// every byte the loop stores (a byte store may alias anything), so a loop
+// takes a copy with BitReader::Cursor and gives it back with
+// BitReader::Resume before anything else uses the reader. The word of the
+// next bit and its successor are held as one 64-bit value, and that value
+// shifted past the used bits as another: a skip within a word is one shift
+// and touches no memory.
+class BitCursor {
+ public:
+  // The next 32 bits of the stream, the next bit in bit 31.
+  uint32_t Window() const { return uint32_t(upcoming_ >> 32); }
+
+  // The next n bits as an unsigned number, 0 <= n <= 32, consumed.
+  uint32_t ReadBits(uint32_t n) {
+    const uint32_t value = uint32_t((uint64_t(Window()) << n) >> 32);
+    Skip(n);
+    return value;
+  }
+  // One bit: the window read as a signed value is negative.
+  bool ReadFlag() {
+    const bool set = (Window() & 0x80000000u) != 0;
+    Skip(1);
+    return set;
+  }
+
+  // Consumes n bits, 0 <= n <= 32: the word index advances by one at most, so
+  // the refill point cannot be stepped over.
+  void Skip(uint32_t n) {
+    upcoming_ <<= n;
+    offset_ += n;
+    if (offset_ >= 32) NextWord();
+  }
+
+ private:
+  friend class BitReader;
+
+  inline void NextWord();
+
+  BitReader* reader_ = nullptr;
+  // Buffer words index_ (high half) and index_ + 1 (low half).
+  uint64_t pair_ = 0;
+  uint64_t upcoming_ = 0;  // pair_ << offset_: the next 33 bits at least
+  uint32_t index_ = 0;
+  uint32_t offset_ = 0;  // bits of word index_ already used
+};
 
 class BitReader {
  public:
@@ -24,53 +72,49 @@ class BitReader {
 
   // Reads through source.ReadPacked. The buffer starts zeroed, so that a short
   // stream shows stale words, never uninitialised ones.
-  explicit BitReader(Unpacker& source) : source_(source) {}
+  explicit BitReader(Unpacker& source) : source_(source) { cursor_.reader_ = this; }
+  BitReader(const BitReader&) = delete;
+  BitReader& operator=(const BitReader&) = delete;
 
   // Fills the buffer from the first byte of the entry's packed data.
   void Start();
 
-  // The next 32 bits of the stream, the next bit in bit 31.
-  uint32_t Window() const { return window_; }
-
-  // The next n bits as an unsigned number, 0 <= n <= 32, consumed.
-  uint32_t ReadBits(uint32_t n) {
-    const uint32_t value = n == 0 ? 0 : window_ >> (32 - n);
-    Skip(n);
-    return value;
-  }
-  // One bit: the window read as a signed value is negative.
-  bool ReadFlag() {
-    const bool set = (window_ & 0x80000000u) != 0;
-    Skip(1);
-    return set;
-  }
+  uint32_t Window() const { return cursor_.Window(); }
+  uint32_t ReadBits(uint32_t n) { return cursor_.ReadBits(n); }
+  bool ReadFlag() { return cursor_.ReadFlag(); }
   // A byte of the stream is an 8-bit value read like any other.
   uint8_t ReadByte() { return uint8_t(ReadBits(8)); }
+  void Skip(uint32_t n) { cursor_.Skip(n); }
 
-  // Consumes n bits, 0 <= n <= 32: the word index advances by one at most, so
-  // the refill point cannot be stepped over.
-  void Skip(uint32_t n) {
-    bitOffset_ += n;
-    wordIndex_ += bitOffset_ >> 5;
-    bitOffset_ &= 31;
-    if (wordIndex_ == REFILL_INDEX) Refill();
-    LoadWindow();
-  }
+  // A copy of the position for a decoding loop, and its return.
+  BitCursor Cursor() const { return cursor_; }
+  void Resume(const BitCursor& cursor) { cursor_ = cursor; }
 
  private:
+  friend class BitCursor;
+
+  uint32_t Word(uint32_t index) const { return HostToLe32(words_[index]); }
+  // A cursor has reached the refill point: the kept words move to the front
+  // and the rest of the buffer is read anew (the cursor moves back itself).
   void Refill();
 
-  void LoadWindow() {
-    const uint64_t pair = uint64_t(HostToLe32(words_[wordIndex_])) << 32 |
-                          HostToLe32(words_[wordIndex_ + 1]);
-    window_ = uint32_t((pair << bitOffset_) >> 32);
-  }
-
   Unpacker& source_;
-  uint32_t wordIndex_ = 0;
-  uint32_t bitOffset_ = 0;
-  uint32_t window_ = 0;
+  BitCursor cursor_;
   uint32_t words_[BUFFER_WORDS] = {};
 };
+
+// The kept words move to the front at a refill, so the pair stays valid.
+// The refill takes no reference to the cursor, which can then stay in
+// registers.
+inline void BitCursor::NextWord() {
+  offset_ -= 32;
+  ++index_;
+  pair_ = pair_ << 32 | reader_->Word(index_ + 1);
+  upcoming_ = pair_ << offset_;
+  if (index_ == BitReader::REFILL_INDEX) {
+    reader_->Refill();
+    index_ -= BitReader::REFILL_INDEX;
+  }
+}
 
 }  // namespace vzn

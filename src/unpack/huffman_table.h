@@ -1,11 +1,57 @@
 #pragma once
 // A canonical prefix code read from the packed stream: built from a list of
-// code lengths into a full lookup table indexed by the next `bits` bits.
+// code lengths into a lookup indexed by the next bits of the stream.
 #include <cstdint>
 
 #include "unpack/bit_reader.h"
 
 namespace vzn {
+
+// A built table's lookup, small enough for a decoding loop to keep in a
+// register.
+class PrefixLookup {
+ public:
+  // Width of the first-level lookup, whatever the table's bits: small enough
+  // to stay in the first-level cache and to rebuild quickly at every block.
+  // Longer codes continue in sub-tables.
+  static constexpr uint32_t ROOT_BITS = 10;
+
+  // The next symbol: a lookup (two for a code longer than ROOT_BITS) and one
+  // skip.
+  uint32_t Decode(BitCursor& bits) const {
+    const uint32_t entry = Find(bits.Window());
+    bits.Skip(entry & LENGTH_MASK);
+    return entry >> SYMBOL_SHIFT;
+  }
+  uint32_t Decode(BitReader& reader) const {
+    BitCursor bits = reader.Cursor();
+    const uint32_t symbol = Decode(bits);
+    reader.Resume(bits);
+    return symbol;
+  }
+
+ private:
+  friend class HuffmanTable;
+
+  // A symbol entry holds the symbol in its high half and its code length in
+  // the low bits, where a shift can take it as it stands. A sub-table entry
+  // holds the sub-table's first entry in its high half, a mark, and the
+  // shift that leaves the sub-table's index bits of a window already
+  // shifted past the root bits.
+  static constexpr uint32_t SYMBOL_SHIFT = 16;
+  static constexpr uint32_t LENGTH_MASK = 0x1F;
+  static constexpr uint32_t SUB_TABLE = 0x8000;
+
+  explicit PrefixLookup(const uint32_t* entries) : entries_(entries) {}
+
+  uint32_t Find(uint32_t window) const {
+    const uint32_t entry = entries_[window >> (32 - ROOT_BITS)];
+    if ((entry & SUB_TABLE) == 0) return entry;
+    return entries_[(entry >> SYMBOL_SHIFT) + ((window << ROOT_BITS) >> (entry & LENGTH_MASK))];
+  }
+
+  const uint32_t* entries_;
+};
 
 class HuffmanTable {
  public:
@@ -18,9 +64,9 @@ class HuffmanTable {
   HuffmanTable(const HuffmanTable&) = delete;
   HuffmanTable& operator=(const HuffmanTable&) = delete;
 
-  // Allocates the lengths (count, all 0) and the lookup (2^bits entries);
-  // false when memory is short, and for sizes that the lookup entries cannot
-  // hold (count 0 or above 65,536, bits 0 or above 15).
+  // Allocates the lengths (count, all 0) and the lookup; false when memory
+  // is short, and for sizes that the lookup entries cannot hold (count 0 or
+  // above 65,536, bits 0 or above 15).
   bool Create(uint32_t count, uint32_t bits);
 
   uint32_t Count() const { return count_; }
@@ -34,18 +80,17 @@ class HuffmanTable {
   // fits the table. Never writes outside the table.
   bool Build();
 
-  // The next symbol: one lookup, one skip. Only for a built table.
-  uint32_t Decode(BitReader& reader) const {
-    const uint32_t entry = lookup_[reader.Window() >> (32 - bits_)];
-    reader.Skip(entry >> 16);
-    return entry & 0xFFFF;
-  }
+  // Only for a built table (an unbuilt one decodes symbol 0 from no bits).
+  PrefixLookup Lookup() const { return PrefixLookup(lookup_); }
+  uint32_t Decode(BitCursor& bits) const { return Lookup().Decode(bits); }
+  uint32_t Decode(BitReader& reader) const { return Lookup().Decode(reader); }
 
  private:
+  void FillSubTableLinks(const uint32_t* next, const uint32_t* lengthCounts);
+
   uint32_t count_ = 0;
   uint32_t bits_ = 0;
   uint32_t* lengths_ = nullptr;
-  // Each entry holds the symbol in its low half and its code length above.
   uint32_t* lookup_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "unpack/lz_match_copy.h"
 #include "unpack/unpacker.h"
 
 namespace vzn {
@@ -17,7 +18,6 @@ constexpr uint32_t kShortestProgressInterval = 32768;
 // the reader cycles through after its end could repeat them for ever, so an
 // entry gets this many and then counts as damaged.
 constexpr uint32_t kMostIdleSteps = 1 << 16;
-constexpr uint32_t kWordBytes = 8;
 
 // Reports at most about a hundred times per entry, and never more often than
 // every 32,768 bytes.
@@ -26,42 +26,12 @@ uint64_t ProgressInterval(int64_t unpackedSize) {
   return interval < kShortestProgressInterval ? kShortestProgressInterval : interval;
 }
 
-void CopyWords(uint8_t* to, const uint8_t* from, uint32_t length) {
-  for (; length >= kWordBytes; length -= kWordBytes, to += kWordBytes, from += kWordBytes) {
-    uint64_t word;
-    std::memcpy(&word, from, kWordBytes);
-    std::memcpy(to, &word, kWordBytes);
-  }
-  while (length--) *to++ = *from++;
+uint32_t ReadLengthClass(BitCursor& bits, uint32_t lengthClass) {
+  return lz::LENGTH_BASE[lengthClass] + bits.ReadBits(lz::LENGTH_EXTRA_BITS[lengthClass]);
 }
 
-// A match inside the window, with the result of a byte-by-byte copy. Word
-// copies give the same bytes whenever every byte they load was written
-// before: the source lies at least a word behind, or anywhere ahead. A source
-// closer behind repeats its pattern; once one stride of whole patterns (a
-// word or more) is out, the copy can read a stride back instead.
-inline void CopyWithinWindow(uint8_t* to, const uint8_t* from, uint32_t length) {
-  if (from < to && uint32_t(to - from) < kWordBytes) {
-    const uint32_t pattern = uint32_t(to - from);
-    const uint32_t stride = (kWordBytes + pattern - 1) / pattern * pattern;
-    if (length <= stride) {
-      for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
-      return;
-    }
-    for (uint32_t i = 0; i < stride; ++i) to[i] = from[i];
-    from = to;
-    to += stride;
-    length -= stride;
-  }
-  CopyWords(to, from, length);
-}
-
-uint32_t ReadLengthClass(BitReader& reader, uint32_t lengthClass) {
-  return lz::LENGTH_BASE[lengthClass] + reader.ReadBits(lz::LENGTH_EXTRA_BITS[lengthClass]);
-}
-
-uint32_t ReadLongLength(BitReader& reader) {
-  return reader.ReadBits(lz::LONG_LENGTH_BITS) + lz::LONG_LENGTH_BASE;
+uint32_t ReadLongLength(BitCursor& bits) {
+  return bits.ReadBits(lz::LONG_LENGTH_BITS) + lz::LONG_LENGTH_BASE;
 }
 
 }  // namespace
@@ -161,8 +131,7 @@ void LzDecoder::AdvanceOverRangeBlock(uint32_t n) {
 // Lengths and distances come from the packed stream: symbol 309 and distance
 // slots beyond the window's table have no meaning and fail. This and the two
 // below run once per match inside the symbol loop, hence inline.
-inline bool LzDecoder::DecodeMatch(uint32_t symbol, uint32_t* length, uint32_t* distance) {
-  BitReader& reader = reader_;
+inline bool LzDecoder::DecodeMatch(uint32_t symbol, BitCursor& bits, uint32_t* length, uint32_t* distance) {
   if (symbol == lz::SYMBOL_REPEAT_LAST) {
     *length = lastLength_;
     *distance = lastDistance_;
@@ -170,12 +139,12 @@ inline bool LzDecoder::DecodeMatch(uint32_t symbol, uint32_t* length, uint32_t* 
   }
   if (symbol < lz::SYMBOL_FIRST_SHORT2) {
     const uint32_t d = history_[(matchCounter_ - symbol) & 3];
-    const uint32_t lengthSymbol = lengths_.Decode(reader);
+    const uint32_t lengthSymbol = lengths_.Decode(bits);
     uint32_t l;
     if (lengthSymbol == lz::LENGTH_SYMBOL_LONG) {
-      l = ReadLongLength(reader);
+      l = ReadLongLength(bits);
     } else {
-      l = ReadLengthClass(reader, lengthSymbol) + 2 + (d >= lz::FIRST_LONGER_DISTANCE) +
+      l = ReadLengthClass(bits, lengthSymbol) + 2 + (d >= lz::FIRST_LONGER_DISTANCE) +
           (d >= lz::SECOND_LONGER_DISTANCE);
     }
     *length = lastLength_ = l;
@@ -185,32 +154,32 @@ inline bool LzDecoder::DecodeMatch(uint32_t symbol, uint32_t* length, uint32_t* 
   if (symbol < lz::SYMBOL_FIRST_SHORT3) {
     const uint32_t index = symbol - lz::SYMBOL_FIRST_SHORT2;
     *length = 2;
-    *distance = lz::SHORT2_BASE[index] + reader.ReadBits(lz::SHORT2_EXTRA_BITS[index]) + 1;
+    *distance = lz::SHORT2_BASE[index] + bits.ReadBits(lz::SHORT2_EXTRA_BITS[index]) + 1;
     return true;
   }
   if (symbol < lz::SYMBOL_FIRST_CLASS) {
     const uint32_t index = symbol - lz::SYMBOL_FIRST_SHORT3;
     *length = 3;
-    *distance = lz::SHORT3_BASE[index] + reader.ReadBits(lz::SHORT3_EXTRA_BITS[index]) + 1;
+    *distance = lz::SHORT3_BASE[index] + bits.ReadBits(lz::SHORT3_EXTRA_BITS[index]) + 1;
     return true;
   }
   if (symbol < lz::SYMBOL_LONG_LENGTH) {
-    const uint32_t l = ReadLengthClass(reader, symbol - lz::SYMBOL_FIRST_CLASS) + 4;
-    if (!ReadSlotDistance(distance)) return false;
+    const uint32_t l = ReadLengthClass(bits, symbol - lz::SYMBOL_FIRST_CLASS) + 4;
+    if (!ReadSlotDistance(bits, distance)) return false;
     *length = l + (*distance >= lz::SECOND_LONGER_DISTANCE);
     return true;
   }
   if (symbol == lz::SYMBOL_LONG_LENGTH) {
-    *length = ReadLongLength(reader);
-    return ReadSlotDistance(distance);
+    *length = ReadLongLength(bits);
+    return ReadSlotDistance(bits, distance);
   }
   return false;
 }
 
-inline bool LzDecoder::ReadSlotDistance(uint32_t* distance) {
-  const uint32_t slot = distances_.Decode(reader_);
+inline bool LzDecoder::ReadSlotDistance(BitCursor& bits, uint32_t* distance) {
+  const uint32_t slot = distances_.Decode(bits);
   if (slot >= slots_.count) return false;
-  *distance = slots_.base[slot] + reader_.ReadBits(slots_.extraBits[slot]) + 1;
+  *distance = slots_.base[slot] + bits.ReadBits(slots_.extraBits[slot]) + 1;
   return true;
 }
 
@@ -224,48 +193,59 @@ inline bool LzDecoder::MatchAllowed(uint32_t length, uint32_t distance, uint64_t
 }
 
 // Decodes symbols of the current block until it ends or budget bytes are
-// out (the last match may overshoot), or the data turns out invalid.
+// out (the last match may overshoot), or the data turns out invalid. A batch
+// also ends where the window does, so that the loop needs no test for it:
+// the next batch goes on from the window's start. The reader's position
+// stays in registers until the batch ends: nothing in the loop uses the
+// reader otherwise.
 uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
-  BitReader& reader = reader_;
+  BitCursor bits = reader_.Cursor();
   uint8_t* const window = window_;
   const uint32_t size = dictionarySize_;
-  const uint32_t mask = size - 1;
+  const uint32_t start = position_;
+  const uint32_t stop = budget < size - start ? start + uint32_t(budget) : size;
+  const PrefixLookup mainA = mainA_.Lookup();
+  const PrefixLookup mainB = mainB_.Lookup();
   const uint32_t threshold = threshold_;
-  uint32_t position = position_;
+  uint32_t position = start;
   uint32_t previous = previousSymbol_;
   uint32_t left = blockSymbolsLeft_;
-  uint64_t produced = 0;
-  while (left != 0 && produced < budget) {
-    const uint32_t symbol = (previous > threshold ? mainB_ : mainA_).Decode(reader);
+  while (left != 0 && position < stop) {
+    const uint32_t symbol = (previous > threshold ? mainB : mainA).Decode(bits);
     previous = symbol;
     --left;
     if (symbol < lz::SYMBOL_REPEAT_LAST) {
-      window[position] = uint8_t(symbol);
-      ++produced;
-      if (++position == size) {
-        if (!WrapWindow()) budget = 0;
-        position = 0;
-      }
+      window[position++] = uint8_t(symbol);
       continue;
     }
     uint32_t length, distance;
-    if (!DecodeMatch(symbol, &length, &distance) || !MatchAllowed(length, distance, produced)) {
+    if (!DecodeMatch(symbol, bits, &length, &distance) || !MatchAllowed(length, distance, position - start)) {
       unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
       break;
     }
     // Every match goes into the history, repeats of either kind included.
     history_[matchCounter_ & 3] = distance;
     ++matchCounter_;
-    const uint32_t source = (position - distance) & mask;
+    const uint32_t source = (position - distance) & (size - 1);
     if (position + length < size && source + length <= size) {
-      CopyWithinWindow(window + position, window + source, length);
+      CopyMatchInWindow(window + position, window + source, length);
       position += length;
-    } else {
-      position = CopyAcrossWindowEnd(position, length, distance);
-      if (unpacker_.ResultCode() != 0) budget = 0;
+      continue;
     }
-    produced += length;
+    reader_.Resume(bits);
+    const uint64_t produced = uint64_t(position - start) + length;
+    return EndBatch(CopyAcrossWindowEnd(position, length, distance), previous, left, produced);
   }
+  reader_.Resume(bits);
+  const uint64_t produced = position - start;
+  if (position == size) {
+    WrapWindow();
+    position = 0;
+  }
+  return EndBatch(position, previous, left, produced);
+}
+
+uint64_t LzDecoder::EndBatch(uint32_t position, uint32_t previous, uint32_t left, uint64_t produced) {
   position_ = position;
   previousSymbol_ = previous;
   blockSymbolsLeft_ = left;
@@ -288,12 +268,10 @@ uint32_t LzDecoder::CopyAcrossWindowEnd(uint32_t position, uint32_t length, uint
 }
 
 // The position has reached the window's end: flush, and go on from its start.
-// False when the flush failed.
-bool LzDecoder::WrapWindow() {
+void LzDecoder::WrapWindow() {
   position_ = dictionarySize_;
   FlushWindow();
   position_ = 0;
-  return unpacker_.ResultCode() == 0;
 }
 
 void LzDecoder::CountFilled(uint64_t bytes) {

@@ -39,11 +39,12 @@ class LzDecoder {
   void DecodeBlocks();
   void AdvanceOverRangeBlock(uint32_t n);
   uint64_t DecodeSymbols(uint64_t budget);
-  bool DecodeMatch(uint32_t symbol, uint32_t* length, uint32_t* distance);
-  bool ReadSlotDistance(uint32_t* distance);
+  uint64_t EndBatch(uint32_t position, uint32_t previous, uint32_t left, uint64_t produced);
+  bool DecodeMatch(uint32_t symbol, BitCursor& bits, uint32_t* length, uint32_t* distance);
+  bool ReadSlotDistance(BitCursor& bits, uint32_t* distance);
   bool MatchAllowed(uint32_t length, uint32_t distance, uint64_t produced);
   uint32_t CopyAcrossWindowEnd(uint32_t position, uint32_t length, uint32_t distance);
-  bool WrapWindow();
+  void WrapWindow();
   void CountFilled(uint64_t bytes);
   bool CountIdleStep();
 

@@ -1,49 +1,59 @@
 #include "unpack/range_decoder.h"
 
 namespace vzn {
+namespace {
+
+// The coder's registers, kept in locals while a block is decoded: the bytes
+// stored into the destination could otherwise alias them.
+struct Coder {
+  uint32_t low;
+  uint32_t range;
+  uint32_t code;
+};
 
 // All values here come from the packed stream: an impossible code ends the
 // block before it can pick a symbol outside the model.
-bool RangeDecoder::DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channels) {
-  if (channels < 1 || channels > 4) return false;
-  const uint32_t groups = n / channels;
-  for (FrequencyModel& model : models_) model.Reset();
-  low_ = 0;
-  range_ = 0xFFFFFFFF;
-  code_ = 0;
-  for (int i = 0; i < 4; ++i) code_ = code_ << 8 | reader_.ReadByte();
-  bool valid = true;
-  uint8_t* out = destination;
-  for (uint32_t group = 0; group < groups; ++group) {
-    for (uint32_t channel = 0; channel < channels; ++channel) {
-      const uint32_t symbol = DecodeSymbol(models_[channel], &valid);
-      if (!valid) return false;
-      *out++ = uint8_t(symbol);
-    }
+bool DecodeSymbol(Coder& coder, FrequencyModel& model, BitCursor& bits, uint32_t* symbol) {
+  const uint32_t r = coder.range / model.Total();
+  const uint32_t value = (coder.code - coder.low) / r;
+  if (value >= model.Total()) return false;
+  uint32_t cumulative;
+  uint32_t frequency;
+  *symbol = model.Find(value, &cumulative, &frequency);
+  coder.low += cumulative * r;
+  coder.range = r * frequency;
+  while (RangeDecoder::MustShift(coder.low, &coder.range)) {
+    coder.code = coder.code << 8 | bits.ReadBits(8);
+    coder.range <<= 8;
+    coder.low <<= 8;
   }
-  for (uint8_t* end = destination + n; out < end; ++out) *out = reader_.ReadByte();
+  model.Update(*symbol);
   return true;
 }
 
-uint32_t RangeDecoder::DecodeSymbol(FrequencyModel& model, bool* valid) {
-  const uint32_t r = range_ / model.Total();
-  const uint32_t value = (code_ - low_) / r;
-  if (value >= model.Total()) {
-    *valid = false;
-    return 0;
+}  // namespace
+
+// The reader's position stays in registers for the whole block.
+bool RangeDecoder::DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channels) {
+  if (channels < 1 || channels > 4) return false;
+  for (FrequencyModel& model : models_) model.Reset();
+  BitCursor bits = reader_.Cursor();
+  Coder coder = {0, 0xFFFFFFFF, 0};
+  for (int i = 0; i < 4; ++i) coder.code = coder.code << 8 | bits.ReadBits(8);
+  uint8_t* out = destination;
+  uint8_t* const coded = destination + n / channels * channels;
+  for (uint32_t channel = 0; out < coded; ++out) {
+    uint32_t symbol;
+    if (!DecodeSymbol(coder, models_[channel], bits, &symbol)) break;
+    *out = uint8_t(symbol);
+    channel = channel + 1 == channels ? 0 : channel + 1;
   }
-  uint32_t cumulative;
-  uint32_t frequency;
-  const uint32_t symbol = model.Find(value, &cumulative, &frequency);
-  low_ += cumulative * r;
-  range_ = r * frequency;
-  while (MustShift(low_, &range_)) {
-    code_ = code_ << 8 | reader_.ReadByte();
-    range_ <<= 8;
-    low_ <<= 8;
+  const bool valid = out == coded;
+  if (valid) {
+    for (uint8_t* const end = destination + n; out < end; ++out) *out = uint8_t(bits.ReadBits(8));
   }
-  model.Update(symbol);
-  return symbol;
+  reader_.Resume(bits);
+  return valid;
 }
 
 }  // namespace vzn

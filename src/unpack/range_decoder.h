@@ -34,12 +34,7 @@ class RangeDecoder {
   bool DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channels);
 
  private:
-  uint32_t DecodeSymbol(FrequencyModel& model, bool* valid);
-
   BitReader& reader_;
-  uint32_t low_ = 0;
-  uint32_t range_ = 0;
-  uint32_t code_ = 0;
   FrequencyModel models_[4];
 };
 

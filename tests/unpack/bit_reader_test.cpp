@@ -69,6 +69,58 @@ TEST(BitReaderTest, MatchesReferenceAcrossRefills) {
   }
 }
 
+// A decoding loop works on a copy of the position and gives it back: the
+// reader must go on exactly where the copy ended, refills included.
+TEST(BitReaderTest, CursorCopiesContinueWhereTheyEnded) {
+  const Bytes plain = testing_bytes::RandomBytes(70000, 9);
+  UnpackHarness harness;
+  ASSERT_TRUE(harness.Ready());
+  BitReader& bits = StartReader(harness, plain);
+  std::mt19937 generator(13);
+  const uint64_t end = plain.size() * 8 - 32 * 64;
+  for (uint64_t position = 0; position <= end;) {
+    BitCursor cursor = bits.Cursor();
+    const uint32_t steps = generator() % 64;
+    for (uint32_t i = 0; i < steps; ++i) {
+      ASSERT_EQ(cursor.Window(), ReferenceWindow(plain, position)) << "bit " << position;
+      const uint32_t n = generator() % 33;
+      cursor.Skip(n);
+      position += n;
+    }
+    bits.Resume(cursor);
+    ASSERT_EQ(bits.Window(), ReferenceWindow(plain, position)) << "bit " << position;
+    const uint32_t n = generator() % 33;
+    bits.Skip(n);
+    position += n;
+  }
+}
+
+// The refill reads the next piece of the stream when the position enters
+// the first of the kept words, and not a bit earlier: the read that ends a
+// volume part switches to the next part right then.
+TEST(BitReaderTest, RefillsWhenThePositionEntersTheKeptWords) {
+  UnpackHarness harness;
+  ASSERT_TRUE(harness.Ready());
+  const Bytes plain = testing_bytes::RandomBytes(BitReader::FILL_BYTES + BitReader::REFILL_BYTES + 64, 5);
+  const Bytes first(plain.begin(), plain.end() - 64);
+  harness.AddPart(Bytes(plain.end() - 64, plain.end()), 0, 0, false);
+  harness.host.continuation = 1;
+  BitReader& bits = StartReader(harness, first);
+  const uint64_t refillPoint = uint64_t(BitReader::REFILL_INDEX) * 32;
+  uint64_t position = 0;
+  for (; position + 32 < refillPoint; position += 32) bits.Skip(32);
+  bits.Skip(uint32_t(refillPoint - 1 - position));
+  position = refillPoint - 1;
+  EXPECT_EQ(harness.host.switches, 0);
+  EXPECT_EQ(bits.Window(), ReferenceWindow(plain, position));
+  bits.Skip(1);
+  EXPECT_EQ(harness.host.switches, 1);
+  for (position += 1; position + 32 <= first.size() * 8; position += 32) {
+    ASSERT_EQ(bits.Window(), ReferenceWindow(plain, position)) << "bit " << position;
+    bits.Skip(32);
+  }
+}
+
 TEST(BitReaderTest, ReadsZerosBeyondAShortStream) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());

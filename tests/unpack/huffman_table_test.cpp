@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,59 @@ TEST(HuffmanTableTest, AssignsCodesCanonically) {
   ASSERT_TRUE(CreateWith(table, 7, {3, 3, 3, 3, 3, 2, 4, 4}));
   ASSERT_TRUE(table.Build());
   ExpectDecodes(table, "010 011 100 101 110 00 1110 1111 00", {0, 1, 2, 3, 4, 5, 6, 7, 5});
+}
+
+// The canonical code of every symbol as text: shorter codes first, and
+// within one length in symbol order.
+std::vector<std::string> CanonicalCodes(const Lengths& lengths) {
+  std::vector<std::string> codes(lengths.size());
+  uint32_t code = 0;
+  for (uint32_t length = 1; length <= HuffmanTable::MAX_CODE_LENGTH; ++length, code <<= 1) {
+    for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+      if (lengths[symbol] == length) codes[symbol] = BitsOf(code++, length);
+    }
+  }
+  return codes;
+}
+
+// A complete code grown by splitting leaves, often the newest one, so that
+// deep codes occur under many first-level entries; the lengths then go to
+// symbols spread over the alphabet, the others unused.
+Lengths RandomCompleteLengths(uint32_t count, uint32_t used, uint32_t bits, std::mt19937& random) {
+  std::vector<uint32_t> leaves = {1, 1};
+  while (leaves.size() < used) {
+    size_t leaf = random() % 2 ? leaves.size() - 1 : random() % leaves.size();
+    while (leaves[leaf] == bits) leaf = random() % leaves.size();
+    leaves.push_back(++leaves[leaf]);
+  }
+  leaves.resize(count, 0);
+  std::shuffle(leaves.begin(), leaves.end(), random);
+  return leaves;
+}
+
+// Codes longer than the first-level lookup continue in sub-tables: every
+// symbol, and the bits it takes, must come out as with one full table, also
+// when one table is rebuilt with codes of another shape.
+TEST(HuffmanTableTest, DecodesCodesBeyondTheFirstLevel) {
+  std::mt19937 random(21);
+  HuffmanTable table;
+  ASSERT_TRUE(table.Create(310, 15));
+  for (uint32_t round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const Lengths lengths = RandomCompleteLengths(310, 60 + round * 20, 15, random);
+    ASSERT_GT(*std::max_element(lengths.begin(), lengths.end()), PrefixLookup::ROOT_BITS);
+    std::copy(lengths.begin(), lengths.end(), table.Lengths());
+    ASSERT_TRUE(table.Build());
+    const std::vector<std::string> codes = CanonicalCodes(lengths);
+    Lengths symbols;
+    for (uint32_t symbol = 0; symbol < lengths.size(); ++symbol) {
+      if (lengths[symbol] != 0) symbols.push_back(symbol);
+    }
+    for (int i = 0; i < 2000; ++i) symbols.push_back(symbols[random() % symbols.size()]);
+    std::string stream;
+    for (uint32_t symbol : symbols) stream += codes[symbol];
+    ExpectDecodes(table, stream, symbols);
+  }
 }
 
 TEST(HuffmanTableTest, RebuildsForEveryBlock) {
