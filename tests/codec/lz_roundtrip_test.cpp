@@ -220,11 +220,14 @@ TEST(LzRoundTripTest, RangeOnlyWritesNoPrefixBlocks) {
   }
 }
 
-TEST(LzRoundTripTest, SampledDataGetsRangeBlocksUnlessPrefixOnly) {
+// Range-coded blocks decode slowly: the levels up to the default leave them
+// out, the size-first levels use them where they pay.
+TEST(LzRoundTripTest, SampledDataGetsRangeBlocksAtSizeFirstLevels) {
   const Bytes samples = StereoSamples(60000, 13);
-  const LzEntryOutput automatic = RoundTrip(Settings(6), samples).output;
+  EXPECT_EQ(RoundTrip(Settings(6), samples).output.rangeBlocks, 0u);
+  const LzEntryOutput automatic = RoundTrip(Settings(7), samples).output;
   EXPECT_GT(automatic.rangeBlocks, 0u);
-  LzSettings prefixOnly = Settings(6);
+  LzSettings prefixOnly = Settings(7);
   prefixOnly.blocks = LzSettings::Blocks::PrefixOnly;
   const LzEntryOutput prefix = RoundTrip(prefixOnly, samples).output;
   EXPECT_EQ(prefix.rangeBlocks, 0u);
