@@ -10,6 +10,7 @@ namespace vzn {
 // shows the damage.
 void BitReader::Start() {
   source_.ReadPacked(reinterpret_cast<uint8_t*>(words_), FILL_BYTES);
+  emptyRefills_ = 0;
   cursor_.index_ = 0;
   cursor_.offset_ = 0;
   cursor_.pair_ = uint64_t(Word(0)) << 32 | Word(1);
@@ -18,7 +19,7 @@ void BitReader::Start() {
 
 void BitReader::Refill() {
   std::memcpy(words_, words_ + REFILL_INDEX, KEPT_WORDS * sizeof words_[0]);
-  source_.ReadPacked(reinterpret_cast<uint8_t*>(words_ + KEPT_WORDS), REFILL_BYTES);
+  if (source_.ReadPacked(reinterpret_cast<uint8_t*>(words_ + KEPT_WORDS), REFILL_BYTES) <= 0) ++emptyRefills_;
 }
 
 }  // namespace vzn

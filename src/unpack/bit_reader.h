@@ -90,6 +90,14 @@ class BitReader {
   BitCursor Cursor() const { return cursor_; }
   void Resume(const BitCursor& cursor) { cursor_ = cursor; }
 
+  // The stream has been read well past the entry's packed data: a second
+  // refill found nothing more, so at least a buffer of stale words has been
+  // taken for data. (A valid stream may end just after a refill, never a
+  // buffer later.) Decoders check it where they read a new block, so that a
+  // damaged entry that claims a huge size ends instead of decoding stale
+  // words for hours.
+  bool Overrun() const { return emptyRefills_ >= 2; }
+
  private:
   friend class BitCursor;
 
@@ -100,6 +108,7 @@ class BitReader {
 
   Unpacker& source_;
   BitCursor cursor_;
+  uint32_t emptyRefills_ = 0;
   uint32_t words_[BUFFER_WORDS] = {};
 };
 

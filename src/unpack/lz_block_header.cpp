@@ -12,6 +12,7 @@ constexpr uint32_t kRangeBytesBits = 15;
 // Everything here comes from the packed stream; a table that does not build
 // makes the header fail, and so do the sizes checked below.
 LzDecoder::Block LzDecoder::ReadBlockHeader(uint32_t* rangeBytes) {
+  if (reader_.Overrun()) return Block::FAILED;
   if (reader_.ReadFlag()) return ReadRangeBlock(rangeBytes) ? Block::RANGE_CODED : Block::FAILED;
   return ReadPrefixTables() ? Block::PREFIX_CODED : Block::FAILED;
 }

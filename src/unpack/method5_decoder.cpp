@@ -71,10 +71,12 @@ bool Method5Decoder::RecordFitsEntry() const {
 }
 
 // A raw section also stops once the result code is set (a cancel, or bad
-// data before it), instead of copying up to 2 GiB that nobody will keep.
+// data before it) or the stream has run dry, instead of copying up to 2 GiB
+// that nobody will keep.
 // Four bytes at a time: a 32-bit value holds them in stream order.
 void Method5Decoder::CopyRaw(int32_t count) {
   while (count > 0 && unpacker_.ResultCode() == 0) {
+    if (bits_->Overrun()) return (void)FailBadData();
     const uint32_t chunk = Smallest(uint32_t(count), BUFFER_SIZE);
     uint32_t i = 0;
     for (; i + 4 <= chunk; i += 4) {
@@ -148,6 +150,7 @@ uint32_t Method5Decoder::DecodePairs(uint32_t left) {
 // end; symbols 256 and 257 stand for no byte. Both are refused as bad data,
 // the latter when the table arrives, so that decoding needs no test.
 bool Method5Decoder::ReadByteBlockHeader(bool twoChannels) {
+  if (bits_->Overrun()) return FailBadData();
   blockSymbolsLeft_ = bits_->ReadBits(BYTE_BLOCK_COUNT_BITS);
   split_ = twoChannels && bits_->ReadFlag();
   channel_ = 0;
@@ -201,6 +204,7 @@ void Method5Decoder::AppendJoined(uint32_t stereoMode, uint32_t length) {
 // data.
 bool Method5Decoder::ReadSampleBlockHeader(uint32_t bytesPerFrame, uint32_t* sampleBytesLeft,
                                            uint32_t* stereoMode, uint32_t* length) {
+  if (bits_->Overrun()) return FailBadData();
   const bool explicitLength = bits_->ReadFlag();
   *stereoMode = bits_->ReadBits(STEREO_MODE_BITS);
   *length = explicitLength ? bits_->ReadBits(SAMPLE_BLOCK_LENGTH_BITS) : SAMPLE_BLOCK_LENGTH;

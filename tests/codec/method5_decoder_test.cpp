@@ -153,6 +153,17 @@ TEST(Method5DecoderTest, BlockHeaderRestartsTheChannelTurn) {
   EXPECT_EQ(outcome.output, expected);
 }
 
+// A damaged record may ask for gigabytes of raw bytes from a stream of a few
+// dozen: the section ends once the stream has run dry, not after copying
+// stale words for the whole count.
+TEST(Method5DecoderTest, RawSectionEndsWhenTheStreamRunsDry) {
+  Method5StreamWriter stream;
+  stream.Record(0, 1 << 30, 0, 1, 16);
+  const Method5Outcome outcome = DecodeMethod5(stream.Finish(), stream.CrcWith({}), uint64_t(1) << 30);
+  EXPECT_EQ(outcome.result, UNPACK_RESULT_CRC);
+  EXPECT_LT(outcome.output.size(), size_t(1) << 20);
+}
+
 // What no writer produces ends the section with 9964; what was decoded
 // before goes out, the trailing raw bytes (4 here) do not. With the CRC of what came
 // out the code stays 9964; with any other the CRC check turns it into 9962.
