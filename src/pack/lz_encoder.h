@@ -22,7 +22,7 @@ struct LzSettings {
 
 // The entry delta filter over the output: bytes in 1 to 4 channels or
 // 16-bit words, from a byte offset on.
-struct EntryFilterSpec {
+struct EntryFilterSettings {
   uint32_t kind = 0;      // 0 bytes, 1 16-bit words
   uint32_t channels = 1;  // 1 to 4, for bytes
   int32_t start = 0;
@@ -30,7 +30,7 @@ struct EntryFilterSpec {
 
 struct LzEntryRequest {
   bool callFilter = false;  // dropped by the encoder when the entry cannot pass it
-  std::optional<EntryFilterSpec> entryFilter;
+  std::optional<EntryFilterSettings> entryFilter;
   bool solid = false;       // continue the window of the entries encoded before
 };
 

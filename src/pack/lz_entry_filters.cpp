@@ -36,7 +36,7 @@ bool CallFilterFits(const uint8_t* data, size_t size, uint64_t runPosition, uint
   return fits;
 }
 
-EntryFilters::EntryFilters(bool callFilter, const std::optional<EntryFilterSpec>& entryFilter,
+EntryFilters::EntryFilters(bool callFilter, const std::optional<EntryFilterSettings>& entryFilter,
                            uint64_t entrySize)
     : call_(callFilter), callSize_(uint32_t(entrySize)), entry_(entryFilter.has_value()) {
   if (!entry_) return;

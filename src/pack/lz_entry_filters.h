@@ -27,7 +27,7 @@ bool CallFilterFits(const uint8_t* data, size_t size, uint64_t runPosition, uint
 
 class EntryFilters {
  public:
-  EntryFilters(bool callFilter, const std::optional<EntryFilterSpec>& entryFilter, uint64_t entrySize);
+  EntryFilters(bool callFilter, const std::optional<EntryFilterSettings>& entryFilter, uint64_t entrySize);
 
   bool Any() const { return call_ || entry_; }
   // The filter header: the filter word (low byte first), then for the entry

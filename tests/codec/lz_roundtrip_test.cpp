@@ -262,11 +262,11 @@ TEST(LzRoundTripTest, OperandWithoutStoredFormDropsTheCallFilter) {
 
 TEST(LzRoundTripTest, EntryFilterKindsAndChannels) {
   const Bytes samples = Concat({Bytes(44, 0x52), StereoSamples(30000, 16)});
-  const EntryFilterSpec specs[] = {{0, 1, 44}, {0, 2, 44}, {0, 3, 44}, {0, 4, 44}, {1, 1, 44}, {1, 1, 0}};
-  for (const EntryFilterSpec& spec : specs) {
-    SCOPED_TRACE("kind " + std::to_string(spec.kind) + ", channels " + std::to_string(spec.channels));
+  const EntryFilterSettings filters[] = {{0, 1, 44}, {0, 2, 44}, {0, 3, 44}, {0, 4, 44}, {1, 1, 44}, {1, 1, 0}};
+  for (const EntryFilterSettings& filter : filters) {
+    SCOPED_TRACE("kind " + std::to_string(filter.kind) + ", channels " + std::to_string(filter.channels));
     LzEntryRequest request;
-    request.entryFilter = spec;
+    request.entryFilter = filter;
     const Encoded encoded = RoundTrip(Settings(5, kCode32K), samples, request);
     EXPECT_NE(encoded.output.filterHeaderFlag, 0);
   }
@@ -277,7 +277,7 @@ TEST(LzRoundTripTest, BothFiltersAcrossWindowWraps) {
   const Bytes data = Concat({CallsToFewTargets(100000, 17), StereoSamples(25000, 18)});
   LzEntryRequest request;
   request.callFilter = true;
-  request.entryFilter = EntryFilterSpec{1, 1, 100000};
+  request.entryFilter = EntryFilterSettings{1, 1, 100000};
   for (LzSettings::Blocks blocks : {LzSettings::Blocks::Auto, LzSettings::Blocks::RangeOnly}) {
     LzSettings settings = Settings(6, kCode32K);
     settings.blocks = blocks;
@@ -412,7 +412,7 @@ TEST(LzRoundTripTest, TinyEntries) {
       SCOPED_TRACE(std::to_string(input.size()) + (filters ? " with filters" : ""));
       LzEntryRequest request;
       request.callFilter = filters;
-      if (filters) request.entryFilter = EntryFilterSpec{0, 2, 0};
+      if (filters) request.entryFilter = EntryFilterSettings{0, 2, 0};
       const Encoded encoded = RoundTrip(Settings(6), input, request);
       if (input.empty() && !filters) {
         EXPECT_TRUE(encoded.output.packed.empty());
