@@ -33,13 +33,14 @@ void CopyPath(char* out, const char* text) {
 }
 
 // password: a path buffer, empty on entry.
-bool AskPassword(int questionEntry, const char* name, char* password) {
+bool AskPassword(PasswordKind kind, const char* name, char* password) {
+  const int questionEntry = kind == PasswordKind::File ? TEXT_FILE_PASSWORD : TEXT_DIRECTORY_PASSWORD;
   char text[QUESTION_SIZE];
   FormatEntry(text, sizeof text, LanguageText(questionEntry), "s", FileNamePart(name));
   const TextQuestion question = {LanguageText(TEXT_PASSWORD_TITLE), text,
                                  LanguageText(TEXT_PASSWORD_LABEL), LanguageText(TEXT_OK),
                                  LanguageText(TEXT_CANCEL)};
-  return ActiveFrontEnd().AskPassword(question, password);
+  return ActiveFrontEnd().AskPassword(kind, question, password);
 }
 
 bool SameFolder(const char* a, const char* b) {
@@ -66,7 +67,7 @@ int OnEntryStart(void*, const char* nameInArchive, const char*) {
 int OnFilePassword(void*, const char*, char* passwordBuffer, const char* entryFileName) {
   if (!GoOn()) return 0;
   char password[PATH_BUFFER_SIZE] = "";
-  if (!AskPassword(TEXT_FILE_PASSWORD, entryFileName, password)) return 0;
+  if (!AskPassword(PasswordKind::File, entryFileName, password)) return 0;
   CopyPath(passwordBuffer, password);
   return 1;
 }
@@ -75,7 +76,7 @@ int OnDirectoryPassword(void*, const char*, char* passwordBuffer, const char* ar
   if (!GoOn()) return 0;
   if (runState.directoryPasswordKnown != 1) {
     directoryPassword[0] = '\0';
-    if (!AskPassword(TEXT_DIRECTORY_PASSWORD, archiveFileName, directoryPassword)) return 0;
+    if (!AskPassword(PasswordKind::Directory, archiveFileName, directoryPassword)) return 0;
   }
   CopyPath(passwordBuffer, directoryPassword);
   return 1;

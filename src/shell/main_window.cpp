@@ -45,6 +45,7 @@ class ShellWindowEvents final : public WindowEvents {
  public:
   // A declined start prompt closes the window with 0, a failed authenticity
   // step with its code.
+  void Created(void* window) override { runState.mainWindow = window; }
   bool Opened() override {
     if (runState.startPromptPending == 1 && !ShowStartPrompt()) return !CancelRun();
     if (runState.autoCheckAtStart != 1) return true;
@@ -67,6 +68,7 @@ void ShowMainWindow() {
                                  LanguageText(TEXT_CANCEL), LanguageText(TEXT_INFO_BUTTON)};
   ShellWindowEvents events;
   ActiveFrontEnd().RunMainWindow(texts, events);
+  runState.mainWindow = nullptr;  // the final message has no owner
 }
 
 bool CancelRun() {

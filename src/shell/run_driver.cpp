@@ -52,7 +52,8 @@ EntryList* PatternList(const char* pattern, ResultCode& code) {
 void ShowVerifiedSignature(const SignatureInfo& signature) {
   char text[SIGNATURE_TEXT_SIZE];
   FormatSignatureText(signature, text);
-  if (sfxSettings.silent <= 0) ActiveFrontEnd().ShowSignature(LanguageText(TEXT_SIGNATURE_TITLE), text);
+  const Question question = {LanguageText(TEXT_SIGNATURE_TITLE), text, LanguageText(TEXT_OK), nullptr};
+  if (sfxSettings.silent <= 0) ActiveFrontEnd().ShowSignature(question);
   runState.authenticityChecked = 1;
 }
 

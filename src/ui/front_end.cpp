@@ -20,13 +20,13 @@ bool FrontEnd::AskStartPrompt(const Question& question, int32_t) { return questi
 
 void FrontEnd::ShowInformation(const char*, const char*) {}
 
-void FrontEnd::ShowSignature(const char*, const char*) {}
+void FrontEnd::ShowSignature(const Question&) {}
 
 bool FrontEnd::ConfirmCancel(const Question&) { return false; }
 
 int FrontEnd::AskOverwrite(const OverwriteQuestion&) { return OVERWRITE_CHOICE_KEEP; }
 
-bool FrontEnd::AskPassword(const TextQuestion&, char*) { return false; }
+bool FrontEnd::AskPassword(PasswordKind, const TextQuestion&, char*) { return false; }
 
 bool FrontEnd::AskFolder(const TextQuestion&, char*) { return false; }
 

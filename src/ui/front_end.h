@@ -12,6 +12,8 @@ namespace vzn {
 // installation inside the call).
 class WindowEvents {
  public:
+  // The window exists: it owns every later prompt and the setup's launch.
+  virtual void Created(void* window) { (void)window; }
   virtual bool Opened() = 0;  // false: the shell has closed the window already
   virtual void Install() = 0;
   virtual bool Cancel() = 0;  // true: the window closes
@@ -62,6 +64,9 @@ struct OverwriteQuestion {
   const char* cancel;
 };
 
+// Which password a question asks for: the two have dialogs of their own.
+enum class PasswordKind { File, Directory };
+
 // A question answered with a line of text: a password or a folder.
 struct TextQuestion {
   const char* caption;
@@ -83,14 +88,15 @@ class FrontEnd {
   // offers no choice.
   virtual bool AskStartPrompt(const Question& question, int32_t style);
   virtual void ShowInformation(const char* caption, const char* text);
-  virtual void ShowSignature(const char* caption, const char* text);
+  // The signer's details, with one answer (question.accept).
+  virtual void ShowSignature(const Question& question);
   // The confirmation of Cancel while the setup runs; true for Yes.
   virtual bool ConfirmCancel(const Question& question);
   // An OVERWRITE_CHOICE_*. Here: the existing file is kept.
   virtual int AskOverwrite(const OverwriteQuestion& question);
   // answer: a path buffer; on input the proposed text (empty for passwords).
   // False when declined.
-  virtual bool AskPassword(const TextQuestion& question, char* answer);
+  virtual bool AskPassword(PasswordKind kind, const TextQuestion& question, char* answer);
   virtual bool AskFolder(const TextQuestion& question, char* answer);
   // The progress shows from the start of the extraction until the setup
   // program runs.

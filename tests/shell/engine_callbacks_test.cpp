@@ -148,7 +148,7 @@ TEST_F(EngineCallbacksTest, TheDirectoryPasswordIsAskedUntilTheArchiveHasBeenOpe
   buffer[0] = '\0';
   EXPECT_EQ(OnDirectoryPassword(nullptr, "", buffer, "setup.exe"), 1);
   EXPECT_STREQ(buffer, "first") << "the stored answer, without asking";
-  EXPECT_EQ(frontEnd_.Shown("password"), (std::vector<std::string>{"Directory of setup.exe?"}));
+  EXPECT_EQ(frontEnd_.Shown("directory password"), (std::vector<std::string>{"Directory of setup.exe?"}));
 
   runState.directoryPasswordKnown = 0;
   frontEnd_.passwords.clear();

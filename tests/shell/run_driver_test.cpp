@@ -80,7 +80,7 @@ TEST_F(RunDriverTest, TheDirectoryPasswordIsAskedOncePerRun) {
   EXPECT_EQ(AuthenticityStep(), 0);
   EXPECT_EQ(ExtractAll(folder_.Path("out").c_str()), 0);
   EXPECT_EQ(ExtractAll(folder_.Path("again").c_str()), 0);
-  EXPECT_EQ(frontEnd_.Shown("password").size(), 1u);
+  EXPECT_EQ(frontEnd_.Shown("directory password").size(), 1u);
   EXPECT_EQ(testing::ReadWholeFile(folder_.Path("again\\sub\\b.txt")), "beta");
 }
 

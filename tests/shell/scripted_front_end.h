@@ -72,8 +72,8 @@ class ScriptedFrontEnd final : public FrontEnd {
   void ShowInformation(const char* caption, const char* text) override {
     shown.push_back(std::string("information: ") + caption + " | " + text);
   }
-  void ShowSignature(const char* caption, const char* text) override {
-    shown.push_back(std::string("signature: ") + caption + " | " + text);
+  void ShowSignature(const Question& question) override {
+    shown.push_back(std::string("signature: ") + question.caption + " | " + question.text);
   }
   bool ConfirmCancel(const Question& question) override {
     shown.push_back(std::string("confirm: ") + question.caption + " | " + question.text);
@@ -88,8 +88,9 @@ class ScriptedFrontEnd final : public FrontEnd {
     overwriteChoices.pop_front();
     return choice;
   }
-  bool AskPassword(const TextQuestion& question, char* answer) override {
-    shown.push_back(std::string("password: ") + question.text);
+  bool AskPassword(PasswordKind kind, const TextQuestion& question, char* answer) override {
+    shown.push_back(std::string(kind == PasswordKind::File ? "password: " : "directory password: ") +
+                    question.text);
     return Answer(passwords, answer);
   }
   bool AskFolder(const TextQuestion& question, char* answer) override {

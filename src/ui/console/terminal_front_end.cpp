@@ -57,8 +57,8 @@ void TerminalFrontEnd::ShowInformation(const char* caption, const char* text) {
   WriteBlock(caption, text);
 }
 
-void TerminalFrontEnd::ShowSignature(const char* caption, const char* text) {
-  WriteBlock(caption, text);
+void TerminalFrontEnd::ShowSignature(const Question& question) {
+  WriteBlock(question.caption, question.text);
 }
 
 bool TerminalFrontEnd::ConfirmCancel(const Question& question) {
@@ -79,7 +79,7 @@ int TerminalFrontEnd::AskOverwrite(const OverwriteQuestion& question) {
   return choice < 0 ? OVERWRITE_CHOICE_KEEP : CHOICES[choice];
 }
 
-bool TerminalFrontEnd::AskPassword(const TextQuestion& question, char* answer) {
+bool TerminalFrontEnd::AskPassword(PasswordKind, const TextQuestion& question, char* answer) {
   return AskLine(question, answer, false);
 }
 

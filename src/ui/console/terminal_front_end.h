@@ -15,10 +15,10 @@ class TerminalFrontEnd final : public FrontEnd {
   void RunMainWindow(const MainWindowTexts& texts, WindowEvents& events) override;
   bool AskStartPrompt(const Question& question, int32_t style) override;
   void ShowInformation(const char* caption, const char* text) override;
-  void ShowSignature(const char* caption, const char* text) override;
+  void ShowSignature(const Question& question) override;
   bool ConfirmCancel(const Question& question) override;
   int AskOverwrite(const OverwriteQuestion& question) override;
-  bool AskPassword(const TextQuestion& question, char* answer) override;
+  bool AskPassword(PasswordKind kind, const TextQuestion& question, char* answer) override;
   bool AskFolder(const TextQuestion& question, char* answer) override;
   void BeginProgress() override;
   void ShowProgress(const char* entryName, int32_t percent) override;

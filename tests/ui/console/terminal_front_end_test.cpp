@@ -209,7 +209,7 @@ TEST(TerminalFrontEndTest, TextAnswersReplaceTheProposalUnlessEmpty) {
   ScriptedTerminal terminal(tooLong + "\n");
   TerminalFrontEnd frontEnd(terminal.Input(), terminal.Output());
   char answer[PROGRESS_LABEL_SIZE] = "";
-  EXPECT_TRUE(frontEnd.AskPassword(question, answer));
+  EXPECT_TRUE(frontEnd.AskPassword(PasswordKind::File, question, answer));
   EXPECT_EQ(std::string(answer), tooLong.substr(0, ANSWER_CAPACITY));
   EXPECT_EQ(terminal.Shown(), "\nPassword\nEnter it\nEnter: OK  Ctrl-D: Cancel\nPassword: > ");
 }
@@ -231,7 +231,7 @@ TEST(TerminalFrontEndTest, OnATerminalPasswordsAreNotEchoedAndTheModeComesBack) 
   bool answered = false;
   std::thread asking([&] {
     const TextQuestion question = {"", "Password?", nullptr, "OK", "Cancel"};
-    answered = frontEnd.AskPassword(question, answer);
+    answered = frontEnd.AskPassword(PasswordKind::File, question, answer);
   });
   // Typed only once the terminal has stopped echoing: typing is echoed as it arrives.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
