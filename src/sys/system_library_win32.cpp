@@ -17,7 +17,14 @@ static bool SystemFolderFlagKnown() {
   return GetProcAddress(Kernel(), "AddDllDirectory") != nullptr;
 }
 
-void RestrictLibrarySearchToSystemFolder() {
+// Libraries that the window machinery (themes, composition, the common
+// controls) loads by bare name later on, some through delay-load helpers
+// that do not honour the restricted search everywhere. Once loaded from the
+// system folder, a later load by name finds the loaded copy.
+constexpr const char* LATE_LOADED_LIBRARIES[] = {"uxtheme.dll", "dwmapi.dll", "msimg32.dll", "version.dll",
+                                                 "cryptbase.dll", "userenv.dll", "propsys.dll"};
+
+static void RestrictSearch() {
   using SetDefaultDirectories = BOOL(WINAPI*)(DWORD);
   using SetDirectory = BOOL(WINAPI*)(LPCSTR);
   const auto setDefault =
@@ -27,6 +34,11 @@ void RestrictLibrarySearchToSystemFolder() {
   // the search.
   const auto setDirectory = LookUpFunction<SetDirectory>(Kernel(), "SetDllDirectoryA");
   if (setDirectory != nullptr) setDirectory("");
+}
+
+void RestrictLibrarySearchToSystemFolder() {
+  RestrictSearch();
+  for (const char* name : LATE_LOADED_LIBRARIES) LoadSystemLibrary(name);  // kept for the process
 }
 
 HMODULE LoadSystemLibrary(const char* name) {

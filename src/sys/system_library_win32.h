@@ -7,8 +7,10 @@
 namespace vzn {
 
 // Keeps every later library load of the process (the system's own delay
-// loads included) out of the program's folder and the current folder. The
-// stub calls it first thing at start-up.
+// loads included) out of the program's folder and the current folder, and
+// loads the libraries that the window machinery would otherwise look for by
+// name later from the system folder now. The stub calls it first thing at
+// start-up.
 void RestrictLibrarySearchToSystemFolder();
 
 // Loads name (a bare file name such as "psapi.dll") from the system folder
