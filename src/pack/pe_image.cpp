@@ -123,8 +123,8 @@ int PeImage::ResourceSection() const {
 // All offsets and sizes here come from the file and are checked before use.
 bool ReadPeImage(const std::string& file, PeImage* image, std::string* error) {
   *image = PeImage();
-  if (file.size() < 0x40 || file.compare(0, 2, "MZ") != 0) return Fail(error, "not a Windows program (no MZ header)");
-  const uint64_t peOffset = GetLe(file, 0x3C, 4);
+  if (file.compare(0, 2, "MZ") != 0) return Fail(error, "not a Windows program (no MZ header)");
+  const uint64_t peOffset = file.size() < 0x40 ? file.size() : GetLe(file, 0x3C, 4);
   if (peOffset + 4 + COFF_SIZE > file.size() || file.compare(peOffset, 4, std::string("PE\0\0", 4)) != 0)
     return Fail(error, "not a Windows program (no PE header)");
   image->coffOffset = static_cast<size_t>(peOffset) + 4;
