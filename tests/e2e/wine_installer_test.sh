@@ -127,6 +127,11 @@ if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
   expect "a signed installer with a changed stub: exit status" 8 "$status"
   [ ! -e record.txt ] || fail "a signed installer with a changed stub: nothing is started"
   expect "a signed installer: nothing stays" "$before" "$(temp_entries)"
+  (cd payload && "$vzn" sfx --stub "$stub" --silent --setup "setup_probe.exe|$record_windows" --icon ../own.ico \
+    --sign ../signer.key --cert ../signer.cert -o ../signed-icon.exe .) || fail "vzn sfx signed-icon.exe"
+  run_installer signed-icon.exe
+  expect "a signed installer with its own icon: exit status" 0 "$status"
+  [ -e record.txt ] || fail "a signed installer with its own icon: the probe ran"
 fi
 
 [ $fails -eq 0 ] && echo "all Wine installer checks passed"
