@@ -14,6 +14,9 @@ constexpr uint32_t PAGE_SIZE = 0x1000;
 constexpr uint32_t SCN_INITIALIZED_DATA = 0x00000040;
 constexpr uint32_t SCN_MEM_DISCARDABLE = 0x02000000;
 constexpr uint32_t SCN_MEM_READ = 0x40000000;
+// Far above what an installer's scan allows for the whole stub; it keeps the
+// sizes below within 32 bits.
+constexpr size_t RESOURCE_SECTION_LIMIT = size_t(64) << 20;
 
 // Optional header fields at the same place in PE32 and PE32+.
 constexpr size_t OPT_SIZE_OF_INITIALIZED_DATA = 8;
@@ -185,109 +188,141 @@ uint32_t ResourceSectionRva(const PeImage& image) {
   return static_cast<uint32_t>(Align(static_cast<uint64_t>(last.virtualAddress) + Span(last), image.sectionAlignment));
 }
 
-bool ReplaceResourceSection(std::string* file, const PeImage& image, const std::string& section,
-                            std::string* error) {
-  if (image.directories.size() <= PE_DIRECTORY_RESOURCE)
-    return Fail(error, "it has no data directory entry for resources");
-  const uint32_t rawSize = static_cast<uint32_t>(Align(section.size(), image.fileAlignment));
-  std::string padded = section;
-  padded.resize(rawSize, '\0');
-  std::vector<PeSection> sections = image.sections;
-  std::vector<PeDirectory> directories = image.directories;
-  const int resources = image.ResourceSection();
+namespace {
+
+// The image being rebuilt: its bytes, section table and directories as they
+// will be written, and which section holds the resources.
+struct Rebuild {
   std::string out;
-  int64_t initializedDataChange = rawSize;
-  size_t resourceIndex;
+  std::vector<PeSection> sections;
+  std::vector<PeDirectory> directories;
+  size_t resourceIndex = 0;
+  int64_t initializedDataChange = 0;
+};
 
-  if (resources < 0) {
-    const size_t at = image.sectionTableEnd;
-    uint64_t firstRaw = file->size();
-    for (const PeSection& s : sections)
-      if (s.rawSize != 0) firstRaw = std::min<uint64_t>(firstRaw, s.rawOffset);
-    if (at + SECTION_ENTRY_SIZE > std::min<uint64_t>(image.sizeOfHeaders, firstRaw) ||
-        file->find_first_not_of('\0', at) < at + SECTION_ENTRY_SIZE)
-      return Fail(error, "its headers leave no room for another section");
-    PeSection added;
-    added.name = ".rsrc";
-    added.virtualAddress = ResourceSectionRva(image);
-    added.virtualSize = static_cast<uint32_t>(section.size());
-    added.rawSize = rawSize;
-    added.rawOffset = static_cast<uint32_t>(Align(file->size(), image.fileAlignment));
-    added.characteristics = SCN_INITIALIZED_DATA | SCN_MEM_READ;
-    added.headerOffset = at;
-    out = *file;
-    out.resize(added.rawOffset, '\0');
-    out += padded;
-    out.replace(at, 8, std::string(".rsrc\0\0\0", 8));
-    PutLe(&out, at + SEC_CHARACTERISTICS, added.characteristics, 4);
-    PutLe(&out, image.coffOffset + 2, sections.size() + 1, 2);
-    sections.push_back(added);
-    resourceIndex = sections.size() - 1;
+bool AppendResourceSection(const std::string& file, const PeImage& image, const std::string& padded,
+                           uint32_t size, Rebuild* r, std::string* error) {
+  const size_t at = image.sectionTableEnd;
+  uint64_t firstRaw = file.size();
+  for (const PeSection& s : image.sections)
+    if (s.rawSize != 0) firstRaw = std::min<uint64_t>(firstRaw, s.rawOffset);
+  if (at + SECTION_ENTRY_SIZE > std::min<uint64_t>(image.sizeOfHeaders, firstRaw) ||
+      file.find_first_not_of('\0', at) < at + SECTION_ENTRY_SIZE)
+    return Fail(error, "its headers leave no room for another section");
+  PeSection added;
+  added.name = ".rsrc";
+  added.virtualAddress = ResourceSectionRva(image);
+  added.virtualSize = size;
+  added.rawSize = static_cast<uint32_t>(padded.size());
+  added.rawOffset = static_cast<uint32_t>(Align(file.size(), image.fileAlignment));
+  added.characteristics = SCN_INITIALIZED_DATA | SCN_MEM_READ;
+  added.headerOffset = at;
+  r->out = file;
+  r->out.resize(added.rawOffset, '\0');
+  r->out += padded;
+  r->out.replace(at, 8, std::string(".rsrc\0\0\0", 8));
+  PutLe(&r->out, at + SEC_CHARACTERISTICS, added.characteristics, 4);
+  PutLe(&r->out, image.coffOffset + 2, r->sections.size() + 1, 2);
+  r->sections.push_back(added);
+  r->resourceIndex = r->sections.size() - 1;
+  r->initializedDataChange = added.rawSize;
+  return true;
+}
+
+// The sections behind the resources move as a whole, by whole pages and
+// whole file blocks; only discardable ones (.reloc) can, since code refers
+// to the others by address.
+bool ResizeResourceSection(const std::string& file, const PeImage& image, const std::string& padded, uint32_t size,
+                           Rebuild* r, std::string* error) {
+  PeSection& old = r->sections[r->resourceIndex];
+  const uint32_t oldStart = old.virtualAddress;
+  const bool later = r->resourceIndex + 1 < r->sections.size();
+  if (!CheckRelocations(file, image, oldStart, error)) return false;
+  int64_t addressShift = 0, rawShift = 0;
+  if (later) {
+    const PeSection& next = r->sections[r->resourceIndex + 1];
+    for (size_t i = r->resourceIndex + 1; i < r->sections.size(); ++i)
+      if ((r->sections[i].characteristics & SCN_MEM_DISCARDABLE) == 0)
+        return Fail(error, "the section '" + r->sections[i].name +
+                               "' follows the resources and is not discardable: it cannot move");
+    for (size_t d = 0; d < r->directories.size(); ++d) {
+      if (d == PE_DIRECTORY_RESOURCE || r->directories[d].rva == 0) continue;
+      // Debug entries hold file offsets too, which this move does not follow.
+      if (Contains(old, r->directories[d].rva) || (d == PE_DIRECTORY_DEBUG && r->directories[d].rva >= next.virtualAddress))
+        return Fail(error, "data directory " + std::to_string(d) + " lies in the resources or in a section behind them");
+    }
+    addressShift = static_cast<int64_t>(Align(static_cast<uint64_t>(oldStart) + size, image.sectionAlignment)) -
+                   next.virtualAddress;
+    const uint64_t oldEnd = static_cast<uint64_t>(old.rawOffset) + old.rawSize;
+    rawShift = static_cast<int64_t>(old.rawOffset) + static_cast<int64_t>(padded.size()) - static_cast<int64_t>(oldEnd);
+    r->out = file.substr(0, old.rawOffset) + padded + file.substr(static_cast<size_t>(oldEnd));
   } else {
-    resourceIndex = static_cast<size_t>(resources);
-    PeSection& old = sections[resourceIndex];
-    const uint32_t oldStart = old.virtualAddress;
-    if ((old.characteristics & SCN_INITIALIZED_DATA) == 0) initializedDataChange = 0;
-    else initializedDataChange = static_cast<int64_t>(rawSize) - old.rawSize;
-    const bool later = resourceIndex + 1 < sections.size();
-    if (!CheckRelocations(*file, image, oldStart, error)) return false;
-    int64_t addressShift = 0, rawShift = 0;
-    if (later) {
-      for (size_t i = resourceIndex + 1; i < sections.size(); ++i)
-        if ((sections[i].characteristics & SCN_MEM_DISCARDABLE) == 0)
-          return Fail(error, "the section '" + sections[i].name +
-                                 "' follows the resources and is not discardable: it cannot move");
-      for (size_t d = 0; d < directories.size(); ++d) {
-        if (d == PE_DIRECTORY_RESOURCE || directories[d].rva == 0) continue;
-        // Debug entries hold file offsets too, which this move does not follow.
-        if (Contains(old, directories[d].rva) ||
-            (d == PE_DIRECTORY_DEBUG && directories[d].rva >= sections[resourceIndex + 1].virtualAddress))
-          return Fail(error, "data directory " + std::to_string(d) + " lies in the resources or in a section behind them");
-      }
-      const PeSection& next = sections[resourceIndex + 1];
-      addressShift = static_cast<int64_t>(Align(static_cast<uint64_t>(oldStart) + section.size(), image.sectionAlignment)) -
-                     next.virtualAddress;
-      const uint64_t oldFirstRaw = static_cast<uint64_t>(old.rawOffset) + old.rawSize;
-      rawShift = static_cast<int64_t>(old.rawOffset) + rawSize - static_cast<int64_t>(oldFirstRaw);
-      out = file->substr(0, old.rawOffset) + padded + file->substr(static_cast<size_t>(oldFirstRaw));
-    } else {
-      out = file->substr(0, old.rawOffset) + padded;
-    }
-    old.virtualSize = static_cast<uint32_t>(section.size());
-    old.rawSize = rawSize;
-    for (size_t i = resourceIndex + 1; i < sections.size(); ++i) {
-      PeSection& s = sections[i];
-      s.virtualAddress = static_cast<uint32_t>(s.virtualAddress + addressShift);
-      if (s.rawSize != 0) s.rawOffset = static_cast<uint32_t>(s.rawOffset + rawShift);
-      PutLe(&out, s.headerOffset + SEC_VIRTUAL_ADDRESS, s.virtualAddress, 4);
-      PutLe(&out, s.headerOffset + SEC_RAW_OFFSET, s.rawOffset, 4);
-    }
-    for (size_t d = 0; later && d < directories.size(); ++d)
-      if (d != PE_DIRECTORY_RESOURCE && directories[d].rva >= oldStart)
-        directories[d].rva = static_cast<uint32_t>(directories[d].rva + addressShift);
+    r->out = file.substr(0, old.rawOffset) + padded;
   }
+  if (old.characteristics & SCN_INITIALIZED_DATA)
+    r->initializedDataChange = static_cast<int64_t>(padded.size()) - old.rawSize;
+  old.virtualSize = size;
+  old.rawSize = static_cast<uint32_t>(padded.size());
+  for (size_t i = r->resourceIndex + 1; i < r->sections.size(); ++i) {
+    PeSection& s = r->sections[i];
+    s.virtualAddress = static_cast<uint32_t>(s.virtualAddress + addressShift);
+    if (s.rawSize != 0) s.rawOffset = static_cast<uint32_t>(s.rawOffset + rawShift);
+    PutLe(&r->out, s.headerOffset + SEC_VIRTUAL_ADDRESS, s.virtualAddress, 4);
+    PutLe(&r->out, s.headerOffset + SEC_RAW_OFFSET, s.rawOffset, 4);
+  }
+  for (size_t d = 0; later && d < r->directories.size(); ++d)
+    if (d != PE_DIRECTORY_RESOURCE && r->directories[d].rva >= oldStart)
+      r->directories[d].rva = static_cast<uint32_t>(r->directories[d].rva + addressShift);
+  return true;
+}
 
-  const PeSection& placed = sections[resourceIndex];
+void WriteHeaders(const PeImage& image, uint32_t size, Rebuild* r) {
+  std::string& out = r->out;
+  const PeSection& placed = r->sections[r->resourceIndex];
   PutLe(&out, placed.headerOffset + SEC_VIRTUAL_SIZE, placed.virtualSize, 4);
   PutLe(&out, placed.headerOffset + SEC_VIRTUAL_ADDRESS, placed.virtualAddress, 4);
   PutLe(&out, placed.headerOffset + SEC_RAW_SIZE, placed.rawSize, 4);
   PutLe(&out, placed.headerOffset + SEC_RAW_OFFSET, placed.rawOffset, 4);
-  directories[PE_DIRECTORY_RESOURCE] = {placed.virtualAddress, static_cast<uint32_t>(section.size())};
+  r->directories[PE_DIRECTORY_RESOURCE] = {placed.virtualAddress, size};
   const size_t directoryTable = image.optionalOffset + (image.pe32Plus ? 112 : 96);
-  for (size_t d = 0; d < directories.size(); ++d) {
-    PutLe(&out, directoryTable + 8 * d, directories[d].rva, 4);
-    PutLe(&out, directoryTable + 8 * d + 4, directories[d].size, 4);
+  for (size_t d = 0; d < r->directories.size(); ++d) {
+    PutLe(&out, directoryTable + 8 * d, r->directories[d].rva, 4);
+    PutLe(&out, directoryTable + 8 * d + 4, r->directories[d].size, 4);
   }
-  const PeSection& last = sections.back();
+  const PeSection& last = r->sections.back();
   PutLe(&out, image.optionalOffset + OPT_SIZE_OF_IMAGE,
         Align(static_cast<uint64_t>(last.virtualAddress) + Span(last), image.sectionAlignment), 4);
   const int64_t initialized =
-      static_cast<int64_t>(GetLe(out, image.optionalOffset + OPT_SIZE_OF_INITIALIZED_DATA, 4)) + initializedDataChange;
-  PutLe(&out, image.optionalOffset + OPT_SIZE_OF_INITIALIZED_DATA, static_cast<uint64_t>(std::max<int64_t>(initialized, 0)), 4);
-  // Windows checks the sum of drivers only; the payload behind the stub would
-  // make any sum computed here wrong anyway.
+      static_cast<int64_t>(GetLe(out, image.optionalOffset + OPT_SIZE_OF_INITIALIZED_DATA, 4)) + r->initializedDataChange;
+  PutLe(&out, image.optionalOffset + OPT_SIZE_OF_INITIALIZED_DATA, static_cast<uint64_t>(std::max<int64_t>(initialized, 0)),
+        4);
+  // Windows checks the sum of drivers only, and the payload behind the stub
+  // would make any sum computed here wrong.
   PutLe(&out, image.optionalOffset + OPT_CHECKSUM, 0, 4);
-  *file = std::move(out);
+}
+
+}  // namespace
+
+bool ReplaceResourceSection(std::string* file, const PeImage& image, const std::string& section,
+                            std::string* error) {
+  if (image.directories.size() <= PE_DIRECTORY_RESOURCE)
+    return Fail(error, "it has no data directory entry for resources");
+  if (section.size() > RESOURCE_SECTION_LIMIT) return Fail(error, "the resources would outgrow " + std::to_string(RESOURCE_SECTION_LIMIT >> 20) + " MiB");
+  const uint32_t size = static_cast<uint32_t>(section.size());
+  std::string padded = section;
+  padded.resize(Align(section.size(), image.fileAlignment), '\0');
+  Rebuild r;
+  r.sections = image.sections;
+  r.directories = image.directories;
+  const int resources = image.ResourceSection();
+  if (resources < 0) {
+    if (!AppendResourceSection(*file, image, padded, size, &r, error)) return false;
+  } else {
+    r.resourceIndex = static_cast<size_t>(resources);
+    if (!ResizeResourceSection(*file, image, padded, size, &r, error)) return false;
+  }
+  WriteHeaders(image, size, &r);
+  *file = std::move(r.out);
   return true;
 }
 
