@@ -26,7 +26,9 @@ std::string VersionBlock(const StubResourceOptions& options) {
   texts.version = options.productVersion.empty() ? VZN_VERSION : SystemTextToUtf8(options.productVersion);
   texts.company = SystemTextToUtf8(options.company);
   std::string block, error;
-  if (!BuildVersionBlock(texts, &block, &error)) throw CommandFailure{USAGE_ERROR, "--product-version: " + error};
+  uint16_t parts[4];
+  if (!ParseVersionNumber(texts.version, parts, &error)) throw CommandFailure{USAGE_ERROR, "--product-version: " + error};
+  if (!BuildVersionBlock(texts, &block, &error)) throw CommandFailure{USAGE_ERROR, "--product, --company: " + error};
   return block;
 }
 

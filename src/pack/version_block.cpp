@@ -100,6 +100,11 @@ bool BuildVersionBlock(const VersionTexts& texts, std::string* block, std::strin
     *error = "the version texts are not UTF-8";
     return false;
   }
+  // Every node's length is 16 bits wide; short texts keep the whole block so.
+  if (product.size() > VERSION_TEXT_LIMIT || company.size() > VERSION_TEXT_LIMIT) {
+    *error = "a version text is longer than " + std::to_string(VERSION_TEXT_LIMIT) + " characters";
+    return false;
+  }
   std::string fixed;
   AppendLe32(&fixed, FIXED_SIGNATURE);
   AppendLe32(&fixed, FIXED_STRUCTURE_VERSION);

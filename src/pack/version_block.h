@@ -6,6 +6,8 @@
 
 namespace vzn {
 
+constexpr size_t VERSION_TEXT_LIMIT = 1024;  // UTF-16 code units of the product and the company
+
 struct VersionTexts {
   std::string product;  // UTF-8; also the file description
   std::string version;  // "X", "X.Y", "X.Y.Z" or "X.Y.Z.W", each part 0 to 65535
@@ -15,7 +17,8 @@ struct VersionTexts {
 // False with *error set when version is not such a number.
 bool ParseVersionNumber(const std::string& version, uint16_t parts[4], std::string* error);
 
-// False with *error set when a text is not UTF-8 or the version no number.
+// False with *error set when a text is not UTF-8 or too long, or the version
+// no number.
 bool BuildVersionBlock(const VersionTexts& texts, std::string* block, std::string* error);
 
 }  // namespace vzn

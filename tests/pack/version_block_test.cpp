@@ -125,10 +125,25 @@ TEST(VersionBlock, VersionNumbers) {
   }
 }
 
-TEST(VersionBlock, RefusesTextsThatAreNotUtf8) {
+TEST(VersionBlock, RefusesTextsThatAreNotUtf8OrTooLong) {
+  const struct {
+    VersionTexts texts;
+    const char* message;
+  } cases[] = {
+      {{"Gr\xfc\xdf", "1.0", ""}, "the version texts are not UTF-8"},
+      {{"P", "1.0", "\xe2\x82"}, "the version texts are not UTF-8"},
+      {{"P", "1.0", "\xed\xa0\x80"}, "the version texts are not UTF-8"},  // a surrogate
+      {{std::string(1025, 'p'), "1.0", ""}, "a version text is longer than 1024 characters"},
+      {{"P", "1.0", std::string(1025, 'c')}, "a version text is longer than 1024 characters"},
+  };
+  for (const auto& c : cases) {
+    std::string block, error;
+    EXPECT_FALSE(BuildVersionBlock(c.texts, &block, &error)) << c.message;
+    EXPECT_EQ(error, c.message);
+  }
   std::string block, error;
-  EXPECT_FALSE(BuildVersionBlock({"Gr\xfc\xdf", "1.0", ""}, &block, &error));
-  EXPECT_EQ(error, "the version texts are not UTF-8");
+  ASSERT_TRUE(BuildVersionBlock({std::string(1024, 'p'), "1.0", std::string(1024, 'c')}, &block, &error)) << error;
+  EXPECT_EQ(GetLe(block, 0, 2), block.size());
 }
 
 }  // namespace
