@@ -16,6 +16,7 @@
 #include "cli/setup_program.h"
 #include "cli/source_walk.h"
 #include "cli/stub_location.h"
+#include "cli/stub_resource_options.h"
 #include "cli/system_text.h"
 #include "fs/file.h"
 #include "pack/installer_encoding.h"
@@ -30,6 +31,7 @@ struct SfxArguments {
   std::string stub = "windows";
   std::string language = "en";
   SfxSettingsValues settings;  // texts as given, in the system's code page
+  StubResourceOptions resources;
   Arguments paths;
 };
 
@@ -110,7 +112,9 @@ SfxArguments ParseSfx(const Arguments& args) {
   OptionCursor cursor(args);
   while (cursor.Next()) {
     if (!cursor.IsOption()) parsed.paths.push_back(cursor.Name());
-    else if (!TakeSfxOption(cursor, &parsed) && !TakeCreateOption(cursor, &parsed.create)) cursor.Unknown();
+    else if (!TakeSfxOption(cursor, &parsed) && !TakeStubResourceOption(cursor, &parsed.resources) &&
+             !TakeCreateOption(cursor, &parsed.create))
+      cursor.Unknown();
   }
   FinishCreateOptions(&parsed.create);
   if (parsed.installer.empty() || parsed.paths.empty())
@@ -177,7 +181,9 @@ int RunSfx(const Arguments& args) {
   NormalizeProgram(&settings.setupProgram, "--setup", settings.mode);
   if (!settings.watchName.empty()) NormalizeProgram(&settings.watchName, "--watch", settings.mode);
 
-  const Stub stub = LoadStub(parsed.stub);
+  Stub stub = LoadStub(parsed.stub);
+  // Before the payload goes behind it, and so before an installer is signed.
+  ApplyStubResourceOptions(parsed.resources, parsed.stub, &stub);
   ArchiveOutput output{installer, InstallerHead(parsed, stub), {}};
   const std::vector<SourceItem> items =
       WalkSources(parsed.paths, LeaveOutOutput(installer, parsed.create.volumeSize > 0));

@@ -2,8 +2,10 @@
 # vzn sfx with stand-in stubs: the payload behind the stub (header, language
 # table, settings) as the installer's locator reads it, the archive behind it
 # as the reader finds it, the code page of Windows stubs, and the refusals of
-# whatever a stub could not run (scan budget, text limits, programs missing).
+# whatever a stub could not run (scan budget, text limits, programs missing),
+# and the Windows installer's own icon and version text.
 lang_dir=$(cd "$(dirname "$0")/../../lang" && pwd)
+pe_resources=$(cd "$(dirname "$0")" && pwd)/pe_resources.py
 source "$(dirname "$0")/archive_checks.sh"
 
 mkdir -p app/sub
@@ -175,6 +177,64 @@ expect_failure "a stub file that is missing" 5 "error 2: cannot read the stub 'n
 cp inst installer.stub
 expect_failure "a stub that holds a payload" 8 "error 32773: the stub holds a payload header of its own" \
   sfx --stub installer.stub --setup app/setup.sh -o x app
+
+# --- the installer's own icon and version text (Windows stubs only)
+python3 "$pe_resources" ico good.ico
+mkdir -p winapp/sub && cp app/setup.sh winapp/ && cp app/sub/data.txt winapp/sub/  # names that code page 1252 keeps
+for kind in pe32 pe32+; do
+  python3 "$pe_resources" make "$kind.exe" "$kind"
+  expect_success "--icon and version texts with a $kind stub" sfx --stub "$kind.exe" --icon good.ico \
+    --product "$(printf 'Gr\xc3\xbc\xc3\x9fe Setup')" --product-version 2.5.1 --company Acme --setup winapp/setup.sh -o "icon-$kind" winapp
+  python3 "$pe_resources" check "icon-$kind" good.ico >"$dir/stdout.txt" || fail "$kind: the rewritten program reads"
+  json_check "$kind: group 101 holds the icon's images, .rsrc added behind .reloc" \
+    'doc["iconMatches"] and doc["sections"] == [".text", ".reloc", ".rsrc"]'
+  json_check "$kind: the version text" \
+    '(doc["numbers"] == [2, 5, 1, 0] and doc["strings"] == {"CompanyName": "Acme",
+      "FileDescription": "Gr\u00fc\u00dfe Setup", "ProductName": "Gr\u00fc\u00dfe Setup",
+      "FileVersion": "2.5.1", "ProductVersion": "2.5.1"})'
+  expect_success "$kind: the archive is found behind the larger stub" extract -o "icon-out-$kind" "icon-$kind"
+  same_tree "$kind: the installer's archive" winapp "icon-out-$kind/winapp"
+done
+expect_success "version texts alone take the defaults" sfx --stub pe32.exe --company Acme --setup winapp/setup.sh \
+  -o version-only winapp
+python3 - version-only "$pe_resources" <<'PY' >"$dir/stdout.txt" || fail "the defaults' program reads"
+import json, sys
+sys.path.insert(0, sys.argv[2].rsplit("/", 1)[0])
+import pe_resources
+_, found = pe_resources.resources(open(sys.argv[1], "rb").read())
+strings, numbers = pe_resources.version_strings(found[(16, 1, 0x409)])
+json.dump({"strings": strings, "numbers": numbers, "groups": [k for k in found if k[0] == 14]}, sys.stdout)
+PY
+json_check "the defaults: VZN Installer, the tool's version, no icon group" \
+  '(doc["strings"]["ProductName"] == "VZN Installer" and doc["strings"]["CompanyName"] == "Acme" and
+    doc["strings"]["ProductVersion"] == ".".join(map(str, doc["numbers"][:3])) and doc["groups"] == [])'
+
+# refusals: nothing is written, not even a part of the installer
+printf 'not an icon' >bad.ico
+head -c 30 good.ico >cut.ico
+python3 -c 'import struct, sys; d = bytearray(open("good.ico", "rb").read()); d[4:6] = struct.pack("<H", 33); sys.stdout.buffer.write(d)' >many.ico
+expect_failure "--icon with a POSIX stub" 8 \
+  "error 32773: --icon applies to Windows stubs only, and the stub 'posix.stub' is no Windows program" \
+  sfx --stub posix.stub --icon good.ico --setup winapp/setup.sh -o refused winapp
+expect_failure "--product with a POSIX stub" 8 "error 32773: --product applies to Windows stubs only" \
+  sfx --stub posix.stub --product X --setup winapp/setup.sh -o refused winapp
+expect_failure "not an icon file" 8 "error 32773: --icon bad.ico: not an icon file" \
+  sfx --stub pe32.exe --icon bad.ico --setup winapp/setup.sh -o refused winapp
+expect_failure "an icon file cut short" 8 "error 32773: --icon cut.ico: cut short in its directory" \
+  sfx --stub pe32.exe --icon cut.ico --setup winapp/setup.sh -o refused winapp
+expect_failure "33 images" 8 "error 32773: --icon many.ico: 33 images, at most 32" \
+  sfx --stub pe32.exe --icon many.ico --setup winapp/setup.sh -o refused winapp
+expect_failure "a missing icon file" 5 "error 2: cannot read the icon 'none.ico'" \
+  sfx --stub pe32.exe --icon none.ico --setup winapp/setup.sh -o refused winapp
+expect_failure "a bad version number" 8 "error 32773: --product-version: '1.x' is no version number" \
+  sfx --stub pe32.exe --product-version 1.x --setup winapp/setup.sh -o refused winapp
+expect_failure "an MZ file that is no program" 8 \
+  "error 32773: the stub 'windows.stub' cannot take --icon: not a Windows program (no PE header)" \
+  sfx --stub windows.stub --icon good.ico --setup winapp/setup.sh -o refused winapp
+cp pe32.exe signed.exe && printf 'overlay' >>signed.exe
+expect_failure "a stub with an overlay" 8 "error 32773: the stub 'signed.exe' cannot take --icon: 7 bytes follow" \
+  sfx --stub signed.exe --icon good.ico --setup winapp/setup.sh -o refused winapp
+[ ! -e refused ] || fail "a refused --icon writes no installer"
 
 # --- the archive header must lie within the first 196608 bytes
 payload plain

@@ -3,7 +3,8 @@
 # fresh folder under the Windows temporary folder, the setup program started
 # there with its parameters and awaited (also when it relaunches itself), the
 # folder removed afterwards, and the exit codes of a damaged archive (4) and
-# a setup program that cannot start (8). The setup program is the project's
+# a setup program that cannot start (8), and an installer with its own icon
+# and version text. The setup program is the project's
 # setup_probe.exe, which records how it was started.
 # Usage: wine_installer_test.sh VZN VZNSFX_X64_EXE SETUP_PROBE_EXE PREFIX
 # (PREFIX: a Wine prefix made afresh for this test). VZN_TEST_MASTER_KEY: the
@@ -15,6 +16,7 @@ stub=$2
 probe=$3
 export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
+pe_resources=$(cd "$(dirname "$0")" && pwd)/pe_resources.py
 dir=$(mktemp -d)
 trap '/usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
@@ -97,6 +99,19 @@ run_installer broken.exe
 expect "an unstartable setup program: exit status" 8 "$status"
 expect "an unstartable setup program: nothing stays" "$before" "$(temp_entries)"
 
+# --- its own icon and version text: the rewritten stub still runs
+python3 "$pe_resources" ico own.ico
+(cd payload && "$vzn" sfx --stub "$stub" --silent --setup "setup_probe.exe|$record_windows" --icon ../own.ico \
+  --product "Probe Setup" --product-version 3.1.4 --company Acme -o ../icon.exe .) || fail "vzn sfx icon.exe"
+python3 "$pe_resources" check icon.exe own.ico >icon.json || fail "an own icon: the installer's resources read"
+python3 -c 'import json, sys; d = json.load(open("icon.json"))
+sys.exit(0 if d["iconMatches"] and d["strings"]["ProductName"] == "Probe Setup" and d["numbers"] == [3, 1, 4, 0] else 1)' ||
+  fail "an own icon: group 101 holds the icon's images and the version text is the one given"
+run_installer icon.exe
+expect "an own icon: exit status" 0 "$status"
+[ -e record.txt ] || fail "an own icon: the probe ran"
+expect "an own icon: nothing stays" "$before" "$(temp_entries)"
+
 # --- a signed installer runs; one changed byte of its stub makes it refuse
 if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
   "$vzn" keygen -o signer.key >/dev/null &&
@@ -112,6 +127,11 @@ if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
   expect "a signed installer with a changed stub: exit status" 8 "$status"
   [ ! -e record.txt ] || fail "a signed installer with a changed stub: nothing is started"
   expect "a signed installer: nothing stays" "$before" "$(temp_entries)"
+  (cd payload && "$vzn" sfx --stub "$stub" --silent --setup "setup_probe.exe|$record_windows" --icon ../own.ico \
+    --sign ../signer.key --cert ../signer.cert -o ../signed-icon.exe .) || fail "vzn sfx signed-icon.exe"
+  run_installer signed-icon.exe
+  expect "a signed installer with its own icon: exit status" 0 "$status"
+  [ -e record.txt ] || fail "a signed installer with its own icon: the probe ran"
 fi
 
 [ $fails -eq 0 ] && echo "all Wine installer checks passed"
