@@ -67,8 +67,8 @@ int AesDecryptBlock(const uint8_t in[16], uint8_t out[16], const AesDecryptConte
 
 int DecryptPacked(uint8_t* bytes, uint32_t count, uint32_t kind,
                   const AesDecryptContext& context) {
-  if (kind != AES_KIND_128 && kind != AES_KIND_256) return AES_RESULT_UNKNOWN_KIND;
-  if (!HoldsDecryptionKey(context)) return AES_RESULT_NO_KEY;
+  if (kind != AES_KIND_128 && kind != AES_KIND_256) return RESULT_UNKNOWN_FORMAT;
+  if (!HoldsDecryptionKey(context)) return RESULT_INVALID_ARGUMENTS;
   const uint32_t blocks = BlocksCovering(count, 16);
 #if VZN_CPU_X86
   if (AesNiAvailable()) {

@@ -4,11 +4,11 @@
 
 #include "fs/file.h"
 #include "handoff/path_join.h"
-#include "shell/result_codes.h"
 #include "shell/run_state.h"
 #include "sys/environment.h"
 #include "sys/pause.h"
 #include "sys/process_watch.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 

@@ -4,7 +4,7 @@
 #include "handoff/installation_run.h"
 #include "shell/main_window.h"
 #include "shell/payload_locator.h"
-#include "shell/result_codes.h"
+#include "shell/final_message.h"
 #include "shell/run_state.h"
 #include "shell/sfx_settings.h"
 #include "sys/environment.h"
