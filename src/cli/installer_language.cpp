@@ -6,8 +6,8 @@
 #include "cli/language_tables.h"
 #include "cli/whole_file.h"
 #include "fs/file.h"
+#include "payload/payload_layout.h"
 #include "shell/language_table.h"
-#include "shell/sfx_settings.h"
 #include "sys/environment.h"
 
 namespace vzn::cli {

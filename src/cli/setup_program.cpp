@@ -2,8 +2,8 @@
 
 #include "cli/command.h"
 #include "fs/file.h"
+#include "payload/payload_layout.h"
 #include "shell/payload_locator.h"
-#include "shell/sfx_settings.h"
 #include "sys/text.h"
 
 namespace vzn::cli {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "fs/path.h"
-#include "handoff/installation_run.h"
+#include "shell/installation_run.h"
 #include "shell/entry_format.h"
 #include "shell/language_table.h"
 #include "shell/final_message.h"

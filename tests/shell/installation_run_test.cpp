@@ -1,4 +1,4 @@
-#include "handoff/installation_run.h"
+#include "shell/installation_run.h"
 
 #include <gtest/gtest.h>
 
