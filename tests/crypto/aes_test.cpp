@@ -144,7 +144,7 @@ TEST(Aes, PackedCountCoversWholeBlocks) {
 
 #if VZN_CPU_X86
 TEST(Aes, InstructionPathMatchesPortablePath) {
-  if (!AesNiAvailable()) GTEST_SKIP() << "no AES instructions on this processor";
+  if (!CpuHasAes()) GTEST_SKIP() << "no AES instructions on this processor";
   for (uint32_t keyLength : {16u, 24u, 32u}) {
     // Enough blocks for the interleaved lanes and every length of tail.
     for (uint32_t blocks : {1u, 7u, 8u, 9u, 8u * 5 + 7}) {
