@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/run_log.h"
 #include "crypto/byte_order.h"
 #include "crypto/wipe.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -48,8 +48,8 @@ void ArchiveHandler::Reset() {
 int32_t ArchiveHandler::Open(const char* /*path*/) {
   selector.SetFilter(nullptr);
   if (reader.Allocate()) return 0;
-  Fail(ARCHIVE_NO_MEMORY);
-  return ARCHIVE_NO_MEMORY;
+  Fail(RESULT_OUT_OF_MEMORY);
+  return RESULT_OUT_OF_MEMORY;
 }
 
 void ArchiveHandler::CloseArchiveFile() {
@@ -96,7 +96,7 @@ bool ArchiveHandler::CopyOptions(int32_t kind, const void* record) {
     creationOptions.attached = attachedOptions;
     return true;
   }
-  Fail(RESULT_BAD_OPTIONS);
+  Fail(RESULT_INVALID_ARGUMENTS);
   return false;
 }
 
@@ -110,7 +110,7 @@ bool ArchiveHandler::CopyAttachedOptions(const void* attached) {
   if (declared < kept) kept = declared < smallest ? smallest : declared;
   auto* copy = static_cast<uint8_t*>(std::calloc(ATTACHED_OPTIONS_FULL_SIZE, 1));
   if (copy == nullptr) {
-    Fail(ARCHIVE_NO_MEMORY);
+    Fail(RESULT_OUT_OF_MEMORY);
     return false;
   }
   std::memcpy(copy, bytes, kept);
@@ -153,11 +153,11 @@ void ArchiveHandler::SetCallbacks(const ExtractCallbacks* table) {
 
 EntryList* ArchiveHandler::CreateList(int32_t kind) {
   if (kind != LIST_KIND_PATTERNS && kind != LIST_KIND_ENTRIES) {
-    Fail(RESULT_BAD_OPTIONS);
+    Fail(RESULT_INVALID_ARGUMENTS);
     return nullptr;
   }
   EntryList* list = NewEntryList(kind);
-  if (list == nullptr) Fail(ARCHIVE_NO_MEMORY);
+  if (list == nullptr) Fail(RESULT_OUT_OF_MEMORY);
   return list;
 }
 

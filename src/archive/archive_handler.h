@@ -11,15 +11,10 @@
 #include "archive/entry_selection.h"
 #include "archive/extract_callbacks.h"
 #include "archive/header_decryption.h"
+#include "sys/result_code.h"
 #include "unpack/unpack_stream.h"
 
 namespace vzn {
-
-constexpr int32_t RESULT_UNSUPPORTED_OPERATION = 32770;
-constexpr int32_t RESULT_BAD_OPTIONS = 32773;
-// Directory encryption asked for in the creation options without an entry
-// encryption kind.
-constexpr int32_t RESULT_DIRECTORY_KEY_WITHOUT_KIND = 9001;
 
 // The attached record of the creation options: its size is its third 32-bit
 // field; the object keeps at most this much of it.
@@ -66,7 +61,7 @@ class ArchiveHandler : protected UnpackHost {
 
  protected:
   bool ReportProgressToCaller(int32_t percent, int32_t chunkBytes) override;
-  void Fail(int32_t code) { resultCode = code; }
+  void Fail(int32_t code) { RecordFailure(resultCode, code); }
   // Copies a record of the right kind and size; false (with 32773 or 8) when
   // it was refused and nothing changed.
   bool CopyOptions(int32_t kind, const void* record);

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -51,26 +51,26 @@ void ArchiveReader::TakeArchiveHeader(const uint8_t* block, int64_t offset) {
 int64_t ArchiveReader::ScanForArchiveHeader(FileHandle file) {
   const int64_t fileLength = GetFileLength(file);
   if (fileLength < 0) {
-    Fail(ARCHIVE_READ_FAILED);
+    Fail(RESULT_ACCESS_DENIED);
     return -2;
   }
   const uint32_t count = static_cast<uint32_t>(fileLength < ARCHIVE_SCAN_LIMIT ? fileLength : ARCHIVE_SCAN_LIMIT);
   uint8_t* scan = static_cast<uint8_t*>(std::malloc(count + 1));
   if (scan == nullptr) {
-    Fail(ARCHIVE_NO_MEMORY);
+    Fail(RESULT_OUT_OF_MEMORY);
     return -2;
   }
   const int64_t got = ReadBytes(file, scan, count);
   const int64_t offset = got >= 0 ? FindArchiveHeader(scan, static_cast<uint32_t>(got)) : -2;
   if (offset >= 0) TakeArchiveHeader(scan + offset, offset);
   std::free(scan);
-  if (got < 0) Fail(ARCHIVE_READ_FAILED);
+  if (got < 0) Fail(RESULT_ACCESS_DENIED);
   return offset;
 }
 
 bool ArchiveReader::LocateArchive(FileHandle file) {
   const int64_t resume = TellPosition(file);
-  if (SeekTo(file, 0, SEEK_FROM_START) < 0) return Fail(ARCHIVE_READ_FAILED);
+  if (SeekTo(file, 0, SEEK_FROM_START) < 0) return Fail(RESULT_ACCESS_DENIED);
   const int64_t offset = ScanForArchiveHeader(file);
   SeekTo(file, resume, SEEK_FROM_START);
   if (offset < 0) return false;  // without a result code the caller reports 9977

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "archive/block_header.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -23,7 +24,7 @@ void ArchiveReader::Release() {
 }
 
 bool ArchiveReader::Fail(int32_t code) {
-  resultCode_ = code;
+  RecordFailure(resultCode_, code);
   return false;
 }
 

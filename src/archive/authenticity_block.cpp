@@ -18,14 +18,14 @@ static bool ReadExactly(FileHandle file, uint8_t* buffer, uint32_t count) {
 // there.
 static int32_t ReadEncryptedAuthenticityBlock(FileHandle file, const char* password, uint8_t* bytes) {
   uint8_t prefix[2];
-  if (!ReadExactly(file, prefix, sizeof prefix)) return RESULT_SIGNATURE_UNREADABLE;
+  if (!ReadExactly(file, prefix, sizeof prefix)) return RESULT_SIGNATURE_MISMATCH;
   const uint32_t length = LoadField16(prefix);
   if (length < AUTHENTICITY_BLOCK_SIZE) return RESULT_SIGNATURE_MALFORMED;
-  if (!ReadExactly(file, bytes, AUTHENTICITY_BLOCK_SIZE)) return RESULT_SIGNATURE_UNREADABLE;
+  if (!ReadExactly(file, bytes, AUTHENTICITY_BLOCK_SIZE)) return RESULT_SIGNATURE_MISMATCH;
   const int64_t position = TellPosition(file);
   const int64_t fileLength = GetFileLength(file);
   if (position < 0 || fileLength < position + (length - AUTHENTICITY_BLOCK_SIZE))
-    return RESULT_SIGNATURE_UNREADABLE;
+    return RESULT_SIGNATURE_MISMATCH;
   BlowfishContext context;
   DeriveDirectoryKey(password, static_cast<uint32_t>(std::strlen(password)), context);
   BlowfishDecryptRun(bytes, AUTHENTICITY_BLOCK_SIZE, context);
@@ -40,9 +40,9 @@ int32_t ReadAuthenticityBlock(FileHandle file, bool encryptedHeaders, const char
     const int32_t result = ReadEncryptedAuthenticityBlock(file, directoryPassword, bytes);
     if (result != 0) return result;
   } else if (!ReadExactly(file, bytes, AUTHENTICITY_BLOCK_SIZE)) {
-    return RESULT_SIGNATURE_UNREADABLE;
+    return RESULT_SIGNATURE_MISMATCH;
   }
-  if (!HeaderCheckMatches(bytes, AUTHENTICITY_BLOCK_SIZE)) return RESULT_SIGNATURE_UNREADABLE;
+  if (!HeaderCheckMatches(bytes, AUTHENTICITY_BLOCK_SIZE)) return RESULT_SIGNATURE_MISMATCH;
   if (BlockType(bytes) != BLOCK_AUTHENTICITY || bytes[AUTHENTICITY_VERSION_OFFSET] != AUTHENTICITY_VERSION ||
       BlockSize(bytes) != AUTHENTICITY_BLOCK_SIZE)
     return RESULT_SIGNATURE_MALFORMED;

@@ -1,8 +1,8 @@
 // Reads one block in plain or encrypted framing. All sizes here come from the
 // file and are checked before use.
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -17,12 +17,12 @@ bool ArchiveReader::ReadBlock(FileHandle file, bool encrypted, uint32_t& storedL
 bool ArchiveReader::ReadPlainBlock(FileHandle file, uint32_t& storedLength) {
   const int64_t got = ReadBytes(file, headerBuffer, BLOCK_HEADER_SIZE);
   if (got == 0) return false;  // the data has ended
-  if (got != BLOCK_HEADER_SIZE) return Fail(ARCHIVE_READ_FAILED);
+  if (got != BLOCK_HEADER_SIZE) return Fail(RESULT_ACCESS_DENIED);
   const uint32_t size = BlockSize(headerBuffer);
-  if (size < BLOCK_HEADER_SIZE) return Fail(ARCHIVE_DAMAGED_HEADER);
+  if (size < BLOCK_HEADER_SIZE) return Fail(RESULT_INVALID_DATA);
   if (!ReadExactly(file, headerBuffer + BLOCK_HEADER_SIZE, size - BLOCK_HEADER_SIZE))
-    return Fail(ARCHIVE_READ_FAILED);
-  if (!HeaderCheckMatches(headerBuffer, size)) return Fail(ARCHIVE_DAMAGED_HEADER);
+    return Fail(RESULT_ACCESS_DENIED);
+  if (!HeaderCheckMatches(headerBuffer, size)) return Fail(RESULT_INVALID_DATA);
   storedLength = size;
   return true;
 }
@@ -33,15 +33,15 @@ bool ArchiveReader::ReadPlainBlock(FileHandle file, uint32_t& storedLength) {
 // mends, and is reported instead of asked about.
 bool ArchiveReader::ReadEncryptedBlock(FileHandle file, uint32_t& storedLength) {
   const int64_t start = TellPosition(file);
-  if (start < 0) return Fail(ARCHIVE_READ_FAILED);
+  if (start < 0) return Fail(RESULT_ACCESS_DENIED);
   for (int forcePrompt = 0;; forcePrompt = 1) {
     uint8_t prefix[2];
     const int64_t got = ReadBytes(file, prefix, sizeof prefix);
     if (got == 0) return false;  // the data has ended
-    if (got != sizeof prefix) return Fail(ARCHIVE_READ_FAILED);
+    if (got != sizeof prefix) return Fail(RESULT_ACCESS_DENIED);
     const uint32_t length = LoadField16(prefix);
-    if (length < BLOCK_HEADER_SIZE) return Fail(ARCHIVE_DAMAGED_HEADER);
-    if (!ReadExactly(file, headerBuffer, length)) return Fail(ARCHIVE_READ_FAILED);
+    if (length < BLOCK_HEADER_SIZE) return Fail(RESULT_INVALID_DATA);
+    if (!ReadExactly(file, headerBuffer, length)) return Fail(RESULT_ACCESS_DENIED);
     if (decryption_.DecryptHeaderBlock(headerBuffer, length, forcePrompt, resultCode_) == 0) return false;
     // A size beyond L would check bytes that were never read.
     const uint32_t size = BlockSize(headerBuffer);
@@ -49,7 +49,7 @@ bool ArchiveReader::ReadEncryptedBlock(FileHandle file, uint32_t& storedLength) 
       storedLength = length;
       return true;
     }
-    if (SeekTo(file, start, SEEK_FROM_START) < 0) return Fail(ARCHIVE_READ_FAILED);
+    if (SeekTo(file, start, SEEK_FROM_START) < 0) return Fail(RESULT_ACCESS_DENIED);
   }
 }
 

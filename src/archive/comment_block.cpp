@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "sys/codepage.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -28,14 +28,14 @@ bool ArchiveReader::DecodeCommentText(const uint8_t* block, char*& text, uint32_
   const uint32_t size = BlockSize(block);
   if (size == COMMENT_TEXT_OFFSET) return true;  // an empty comment
   if (BlockType(block) != BLOCK_COMMENT || size < COMMENT_TEXT_OFFSET || size > COMMENT_BLOCK_MAX_SIZE)
-    return Fail(ARCHIVE_DAMAGED_HEADER);
+    return Fail(RESULT_INVALID_DATA);
   const uint32_t stored = size - COMMENT_TEXT_OFFSET;
   const uint8_t* source = block + COMMENT_TEXT_OFFSET;
   const uint16_t flags = BlockFlags(block);
   const bool converted = (flags & (COMMENT_OEM_TEXT | COMMENT_UTF16_TEXT)) != 0;
   const size_t capacity = (converted ? stored * ANSI_BYTES_PER_UNIT : stored) + 1;
   text = static_cast<char*>(std::calloc(capacity, 1));
-  if (text == nullptr) return Fail(ARCHIVE_NO_MEMORY);
+  if (text == nullptr) return Fail(RESULT_OUT_OF_MEMORY);
   if (flags & COMMENT_OEM_TEXT) {
     length = static_cast<uint32_t>(OemToAnsi(reinterpret_cast<const char*>(source), stored, text, capacity));
   } else if (flags & COMMENT_UTF16_TEXT) {
@@ -53,7 +53,7 @@ uint32_t ArchiveReader::ReadCommentBlock(int64_t position, EntryRecord* target) 
 
 uint32_t ArchiveReader::ReadCommentBlockIn(FileHandle file, int64_t position, EntryRecord* target) {
   if (position != CURRENT_POSITION && SeekTo(file, position, SEEK_FROM_START) < 0) {
-    Fail(ARCHIVE_READ_FAILED);
+    Fail(RESULT_ACCESS_DENIED);
     return 0;
   }
   const int64_t commentPosition = TellPosition(file);

@@ -1,9 +1,9 @@
 // File ('D') and directory ('V') entry blocks. All sizes and lengths here
 // come from the file and are checked before use.
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/entry_name.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -53,7 +53,7 @@ bool ArchiveReader::ReadFileBlock(EntryRecord& record) {
   const bool large = (flags & ENTRY_LARGE_SIZES) != 0;
   const uint32_t lengthOffset = large ? LARGE_FILE_NAME_LENGTH : FILE_NAME_LENGTH;
   const uint32_t nameOffset = large ? LARGE_FILE_NAME : FILE_NAME;
-  if (BlockSize(block) < nameOffset) return Fail(ARCHIVE_DAMAGED_HEADER);
+  if (BlockSize(block) < nameOffset) return Fail(RESULT_INVALID_DATA);
   record.nameLength = NameBytes(block, lengthOffset, nameOffset);
   NormaliseEntryName(block + nameOffset, record.nameLength, (flags & ENTRY_OEM_NAME) != 0, false, record.name);
   record.packedSize = LoadLe32(block + FILE_PACKED_LOW);
@@ -77,13 +77,13 @@ bool ArchiveReader::ReadFileBlock(EntryRecord& record) {
   record.commentLength = 0;
   if (flags & ENTRY_ARCHIVE_SIGNED) signedArchive = true;
   if ((flags & ENTRY_CONTINUED_FROM_PREVIOUS) && !continuationAllowed)
-    return Fail(ARCHIVE_CONTINUATION_NOT_ALLOWED);
+    return Fail(RESULT_CONTINUATION_NOT_ALLOWED);
   return true;
 }
 
 bool ArchiveReader::ReadDirectoryBlock(EntryRecord& record) {
   const uint8_t* block = headerBuffer;
-  if (BlockSize(block) < DIRECTORY_NAME) return Fail(ARCHIVE_DAMAGED_HEADER);
+  if (BlockSize(block) < DIRECTORY_NAME) return Fail(RESULT_INVALID_DATA);
   const uint32_t length = NameBytes(block, DIRECTORY_NAME_LENGTH, DIRECTORY_NAME);
   NormaliseEntryName(block + DIRECTORY_NAME, length, (BlockFlags(block) & ENTRY_OEM_NAME) != 0, true,
                      record.name);

@@ -53,7 +53,7 @@ bool AppendItem(EntryList* list, void* item) {
 
 int AppendPattern(EntryList* list, const char* text) {
   char* copy = list != nullptr && text != nullptr ? CopyText(text) : nullptr;
-  return copy != nullptr && AppendItem(list, copy) ? 0 : LIST_RESULT_OUT_OF_MEMORY;
+  return copy != nullptr && AppendItem(list, copy) ? 0 : RESULT_OUT_OF_MEMORY;
 }
 
 bool AppendEntryCopy(EntryList* list, EntryRecord& record) {

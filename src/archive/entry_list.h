@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "archive/entry_record.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
 constexpr int LIST_KIND_PATTERNS = 0;  // items: pattern texts, each its own zero-terminated copy
 constexpr int LIST_KIND_ENTRIES = 1;   // items: EntryRecord copies
-constexpr int LIST_RESULT_OUT_OF_MEMORY = 8;
 
 using ItemRelease = void (*)(void* item);
 
@@ -32,7 +32,7 @@ EntryList* NewItemList(ItemRelease release);
 // Appends at the end in constant time. When memory runs out the item is
 // released and the list stays as it was.
 bool AppendItem(EntryList* list, void* item);
-// Appends a copy of text to a pattern list: 0, or LIST_RESULT_OUT_OF_MEMORY
+// Appends a copy of text to a pattern list: 0, or RESULT_OUT_OF_MEMORY
 // (also for a null list or text).
 int AppendPattern(EntryList* list, const char* text);
 // Appends a copy of record to an entry list. The copy has its own copy of the

@@ -1,18 +1,18 @@
 // The key of an encrypted entry: the password in force, or one asked for.
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/vzn_archive.h"
 #include "crypto/entry_key.h"
 #include "crypto/wipe.h"
 #include "fs/path.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
 // The user is asked once per archive; a retry after a failed entry asks again.
 int VznArchive::PrepareEntryDecryption(const EntryRecord& record, int forcePrompt) {
   if (record.encryption != AES_KIND_128 && record.encryption != AES_KIND_256) {
-    Fail(UNPACK_RESULT_UNKNOWN_FORMAT);
+    Fail(RESULT_UNKNOWN_FORMAT);
     return 0;
   }
   if (currentPassword[0] == '\0' || forcePrompt != 0) {
@@ -22,7 +22,7 @@ int VznArchive::PrepareEntryDecryption(const EntryRecord& record, int forcePromp
   }
   const auto length = static_cast<uint32_t>(strnlen(currentPassword, PATH_CAPACITY));
   if (DeriveEntryKey(currentPassword, length, record.encryption, unpacker.DecryptContext()) != 1) {
-    Fail(RESULT_BAD_OPTIONS);
+    Fail(RESULT_INVALID_ARGUMENTS);
     return 0;
   }
   return 1;
@@ -39,7 +39,7 @@ int VznArchive::AskEntryPassword(const char* entryFileName) {
   WipeBytes(previous, sizeof previous);
   enteredPassword[PATH_CAPACITY] = '\0';  // the callback may have filled the buffer
   if (answer == 0) {
-    Fail(ARCHIVE_STOPPED_BY_USER);
+    Fail(RESULT_STOPPED);
     return 0;
   }
   std::memcpy(currentPassword, enteredPassword, sizeof currentPassword);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "sys/file_time.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -32,7 +32,7 @@ bool ArchiveReader::ReadExtensionBlock(EntryRecord& record, int64_t position) {
   const uint32_t size = BlockSize(block);
   if (size < EXTENSION_TAG_OFFSET + EXTENSION_TAG_SIZE) return true;
   if (HasTag(block, TAG_EXTENDED_TIMES)) {
-    if (size < EXTENDED_TIMES_END) return Fail(ARCHIVE_DAMAGED_HEADER);
+    if (size < EXTENDED_TIMES_END) return Fail(RESULT_INVALID_DATA);
     record.creationTime = LocalTimeAt(block + EXTENDED_TIMES);
     record.lastAccessTime = LocalTimeAt(block + EXTENDED_TIMES + sizeof(FileTime));
     record.lastWriteTime = LocalTimeAt(block + EXTENDED_TIMES + 2 * sizeof(FileTime));

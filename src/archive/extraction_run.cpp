@@ -2,7 +2,6 @@
 // entry, decide, create, decode, report, and finish each output file.
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/entry_step.h"
 #include "archive/file_times.h"
@@ -10,6 +9,7 @@
 #include "archive/run_log.h"
 #include "archive/vzn_archive.h"
 #include "fs/path.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -52,11 +52,11 @@ bool VznArchive::OpenVolume() {
   CloseArchiveFile();
   archiveFile = OpenFile(archivePath, "r");
   if (archiveFile == INVALID_FILE) {
-    Fail(ARCHIVE_READ_FAILED);
+    Fail(RESULT_ACCESS_DENIED);
     return false;
   }
   if (reader.LocateArchive(archiveFile)) return true;
-  if (resultCode == 0) Fail(ARCHIVE_NOT_FOUND);
+  Fail(RESULT_NOT_AN_ARCHIVE);
   return false;
 }
 
@@ -84,7 +84,7 @@ VznArchive::Step VznArchive::ProcessEntry(const EntryRecord& record) {
   if (!EntryStart(record, path)) return Step::End;
   for (;;) {
     if (SeekTo(archiveFile, record.blockPosition + record.headerSize, SEEK_FROM_START) < 0) {
-      Fail(ARCHIVE_READ_FAILED);
+      Fail(RESULT_ACCESS_DENIED);
       return Step::End;
     }
     discard = 0;
@@ -105,7 +105,7 @@ bool VznArchive::EntryStart(const EntryRecord& record, const char* path) {
   std::memcpy(nameInArchive + 1, record.name, strnlen(record.name, PATH_CAPACITY) + 1);
   nameInArchive[PATH_BUFFER_SIZE] = '\0';
   if (slot.function(slot.user, nameInArchive, path) == 1) return true;
-  Fail(ARCHIVE_STOPPED_BY_USER);
+  Fail(RESULT_STOPPED);
   return false;
 }
 
@@ -124,7 +124,7 @@ VznArchive::Step VznArchive::Decide(const EntryRecord& record, char* path, bool 
   } else {
     const int answer = AskOverwrite(record, path);
     if (answer == OVERWRITE_ANSWER_SKIP) discard = 1;
-    if (answer == OVERWRITE_ANSWER_STOP) Fail(ARCHIVE_STOPPED_BY_USER);
+    if (answer == OVERWRITE_ANSWER_STOP) Fail(RESULT_STOPPED);
     if (answer == OVERWRITE_ANSWER_RENAME && SamePathIgnoringCase(path, archivePath))
       Fail(RESULT_OUTPUT_IS_ARCHIVE);
     if (resultCode != 0) return Step::End;
@@ -137,13 +137,13 @@ VznArchive::Step VznArchive::Decide(const EntryRecord& record, char* path, bool 
 VznArchive::Step VznArchive::RefuseEntry(const EntryRecord& record, int32_t code) {
   if (reader.solid && record.blockType == BLOCK_FILE) {
     if (SeekTo(archiveFile, record.blockPosition + record.headerSize, SEEK_FROM_START) < 0) {
-      Fail(ARCHIVE_READ_FAILED);
+      Fail(RESULT_ACCESS_DENIED);
       return Step::End;
     }
     discard = 1;
     DecodeFile(record);
   }
-  if (resultCode != ARCHIVE_STOPPED_BY_USER) resultCode = code;
+  Fail(code);
   Report(record, "", resultCode);
   return resultCode == 0 ? Step::Next : Step::End;
 }
@@ -158,7 +158,7 @@ VznArchive::Step VznArchive::DirectoryEntry(const EntryRecord& record, const cha
     RemoveTrailingBackslash(folder);
     SetPathAttributes(folder, record.attributes & ~(ATTRIBUTE_DIRECTORY | ATTRIBUTE_READONLY));
   } else {
-    Fail(ARCHIVE_READ_FAILED);
+    Fail(RESULT_ACCESS_DENIED);
   }
   Report(record, path, resultCode);
   return resultCode == 0 ? Step::Next : Step::End;
@@ -168,13 +168,13 @@ VznArchive::Step VznArchive::DirectoryEntry(const EntryRecord& record, const cha
 VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* path) {
   // An output file that waits for its next part takes nothing else.
   if (continuation != 0 && (record.flags & ENTRY_CONTINUED_FROM_PREVIOUS) == 0) {
-    Fail(ARCHIVE_DAMAGED_HEADER);
+    Fail(RESULT_INVALID_DATA);
     return Step::End;
   }
   if (discard == 0 && continuation == 0) {
     outputFile = CreateOutputFile(path);
     if (outputFile == INVALID_FILE) {
-      Fail(ARCHIVE_READ_FAILED);
+      Fail(RESULT_ACCESS_DENIED);
       return Step::End;
     }
     std::memcpy(outputPath, path, sizeof outputPath);
@@ -183,9 +183,9 @@ VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* pa
   int32_t entryResult = resultCode;
   // A volume that cannot be had keeps its own code: it is no damage of the
   // entry, and no other password brings it.
-  if (entryResult != 0 && entryResult != ARCHIVE_STOPPED_BY_USER && !volumeSwitchFailed) {
+  if (entryResult != 0 && entryResult != RESULT_STOPPED && !volumeSwitchFailed) {
     if (record.encryption == 0) {
-      entryResult = ARCHIVE_DAMAGED_HEADER;
+      entryResult = RESULT_INVALID_DATA;
     } else if (keyReady && !reader.multiVolume) {
       RetryEntry();
       return Step::Retry;
@@ -209,7 +209,7 @@ bool VznArchive::DecodeFile(const EntryRecord& record) {
   if (encryption != 0) {
     keyReady = PrepareEntryDecryption(record, retry) == 1;
     retry = 0;
-    if (!keyReady && resultCode == 0) Fail(UNPACK_RESULT_CRC_ENCRYPTED);
+    if (!keyReady) Fail(RESULT_ENCRYPTED_CHECKSUM_ERROR);
   }
   continuation = (record.flags & ENTRY_CONTINUES_IN_NEXT) != 0 ? 1 : 0;
   if (keyReady) unpacker.DecodeEntry(UnpackEntryOf(record));
@@ -239,9 +239,9 @@ void VznArchive::Report(const EntryRecord& record, const char* path, int32_t ent
       slot.function(slot.user, record.name, path, operation, static_cast<uint32_t>(record.unpackedSize),
                     static_cast<uint32_t>(record.unpackedSize >> 32), static_cast<uint32_t>(record.packedSize),
                     static_cast<uint32_t>(record.packedSize >> 32), entryResult) != 1)
-    Fail(ARCHIVE_STOPPED_BY_USER);
-  if (options.keepBrokenFiles != 0 && resultCode != ARCHIVE_STOPPED_BY_USER &&
-      resultCode != UNPACK_RESULT_WRITE_FAILED)
+    Fail(RESULT_STOPPED);
+  if (options.keepBrokenFiles != 0 && resultCode != RESULT_STOPPED &&
+      resultCode != RESULT_DISK_FULL)
     resultCode = 0;
 }
 
@@ -276,7 +276,7 @@ void VznArchive::DropBrokenOutput() {
 // parts never came.
 void VznArchive::EndRun() {
   if (outputFile != INVALID_FILE) {
-    if (resultCode == 0) Fail(ARCHIVE_DAMAGED_HEADER);
+    Fail(RESULT_INVALID_DATA);
     if (options.keepBrokenFiles != 0) {
       CloseFile(outputFile);
       outputFile = INVALID_FILE;

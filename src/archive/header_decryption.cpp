@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "crypto/blowfish.h"
 #include "crypto/wipe.h"
 #include "fs/path.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -47,7 +47,7 @@ bool HeaderDecryption::AskPassword() {
 int HeaderDecryption::DecryptHeaderBlock(uint8_t* buffer, uint32_t length, int forcePrompt,
                                          int32_t& resultCode) {
   if ((currentDirectoryPassword[0] == '\0' || forcePrompt == 1) && !AskPassword()) {
-    resultCode = ARCHIVE_STOPPED_BY_USER;
+    RecordFailure(resultCode, RESULT_STOPPED);
     return 0;
   }
   // The schedule lives for one block only, so no key material outlasts it.

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -20,20 +20,20 @@ constexpr uint32_t DICTIONARY_BASE_KIB = 32;
 // dataSize: the (A * 256 + B) * 2 bytes that follow the block.
 bool ArchiveReader::ReadAuxiliaryBlock(uint64_t& dataSize) {
   const uint8_t* block = headerBuffer;
-  if (BlockSize(block) < AUXILIARY_BLOCK_MIN_SIZE) return Fail(ARCHIVE_DAMAGED_HEADER);
+  if (BlockSize(block) < AUXILIARY_BLOCK_MIN_SIZE) return Fail(RESULT_INVALID_DATA);
   const uint64_t countA = LoadField64(block + AUXILIARY_COUNT_A);
   const uint64_t countB = LoadField64(block + AUXILIARY_COUNT_B);
   uint64_t units;
   if (__builtin_mul_overflow(countA, uint64_t{256}, &units) || __builtin_add_overflow(units, countB, &units) ||
       __builtin_mul_overflow(units, uint64_t{2}, &dataSize))
-    return Fail(ARCHIVE_DAMAGED_HEADER);
+    return Fail(RESULT_INVALID_DATA);
   auxValue = LoadLe32(block + AUXILIARY_VALUE);
   auxBlockSeen = true;
   return true;
 }
 
 bool ArchiveReader::AddToHeaderSize(EntryRecord& record, uint32_t bytes) {
-  if (__builtin_add_overflow(record.headerSize, bytes, &record.headerSize)) return Fail(ARCHIVE_DAMAGED_HEADER);
+  if (__builtin_add_overflow(record.headerSize, bytes, &record.headerSize)) return Fail(RESULT_INVALID_DATA);
   return true;
 }
 
@@ -43,7 +43,7 @@ bool ArchiveReader::AdvanceWalk(uint32_t headerSize, uint64_t dataSize) {
   int64_t next;
   if (__builtin_add_overflow(dataSize, uint64_t{headerSize}, &advance) || advance > INT64_MAX ||
       __builtin_add_overflow(walkPosition, static_cast<int64_t>(advance), &next))
-    return Fail(ARCHIVE_DAMAGED_HEADER);
+    return Fail(RESULT_INVALID_DATA);
   walkPosition = next;
   return true;
 }
@@ -53,7 +53,7 @@ bool ArchiveReader::AdvanceWalk(uint32_t headerSize, uint64_t dataSize) {
 bool ArchiveReader::ReadExtensionChain(EntryRecord& record, uint16_t flags) {
   while (flags & BLOCK_EXTENSION_FOLLOWS) {
     const int64_t position = TellPosition(archiveFile_);
-    if (position < 0) return Fail(ARCHIVE_READ_FAILED);
+    if (position < 0) return Fail(RESULT_ACCESS_DENIED);
     uint32_t storedLength;
     if (!ReadBlock(archiveFile_, encryptedHeaders, storedLength)) return false;
     if (BlockType(headerBuffer) == BLOCK_EXTENSION && !ReadExtensionBlock(record, position)) return false;
@@ -69,7 +69,7 @@ bool ArchiveReader::SeekToWalkPosition() {
   if (SeekTo(archiveFile_, walkPosition, SEEK_FROM_START) >= 0) return true;
   const int64_t fileLength = GetFileLength(archiveFile_);
   if (fileLength >= 0 && walkPosition >= fileLength) return false;
-  return Fail(ARCHIVE_READ_FAILED);
+  return Fail(RESULT_ACCESS_DENIED);
 }
 
 bool ArchiveReader::ReadNextHeader(EntryRecord& record) {

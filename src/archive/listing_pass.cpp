@@ -2,9 +2,9 @@
 // present, the parts of split files added up, and the archive information.
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/entry_step.h"
 #include "archive/vzn_archive.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -21,7 +21,7 @@ void VznArchive::ListingPass(const EntryList* include, const EntryList* exclude,
   MarkFirstVolume(mark);
   reader.walkPosition = reader.firstEntryPosition;
   archiveFile = OpenFile(archivePath, "r");
-  if (archiveFile == INVALID_FILE) Fail(ARCHIVE_READ_FAILED);
+  if (archiveFile == INVALID_FILE) Fail(RESULT_ACCESS_DENIED);
   ListingState state = {};
   while (archiveFile != INVALID_FILE) {
     ListVolume(include, exclude, resultList, state);
@@ -56,7 +56,7 @@ void VznArchive::ListVolume(const EntryList* include, const EntryList* exclude, 
     state.lastListed = nullptr;
     if (!selector.SelectEntry(record, include, exclude)) continue;
     if (!AppendEntryCopy(resultList, record)) {
-      Fail(ARCHIVE_NO_MEMORY);
+      Fail(RESULT_OUT_OF_MEMORY);
       return;
     }
     state.lastListed = static_cast<EntryRecord*>(resultList->last->item);

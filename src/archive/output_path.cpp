@@ -96,18 +96,18 @@ static bool JoinPath(const char* destination, const char* name, char* path) {
 int32_t BuildOutputPath(const char* name, const ExtractOptions& options, char* path, NameRules rules) {
   path[0] = '\0';
   const size_t length = strnlen(name, PATH_BUFFER_SIZE);
-  if (length > PATH_CAPACITY) return OUTPUT_PATH_TOO_LONG;
+  if (length > PATH_CAPACITY) return RESULT_ACCESS_DENIED;
   char relative[PATH_BUFFER_SIZE];
   for (size_t i = 0; i <= length; ++i) relative[i] = name[i] == '/' ? '\\' : name[i];
   // A network name keeps the backslash after its share; one is dropped here.
   const char* whole = relative[0] == '\\' ? relative + 1 : relative;
-  if (whole[0] == '\0' || !IsContainedName(whole, rules)) return OUTPUT_NAME_REFUSED;
+  if (whole[0] == '\0' || !IsContainedName(whole, rules)) return RESULT_INVALID_DATA;
   const char* shaped = whole;
   if (options.pathMode == PATH_MODE_NAMES_ONLY)
     shaped = FileNamePart(whole);
   else if (options.pathMode == PATH_MODE_STRIP_BASE)
     shaped = WithoutBasePath(whole, options.basePath);
-  return JoinPath(options.destination, shaped, path) ? 0 : OUTPUT_PATH_TOO_LONG;
+  return JoinPath(options.destination, shaped, path) ? 0 : RESULT_ACCESS_DENIED;
 }
 
 }  // namespace vzn

@@ -4,12 +4,9 @@
 #include <cstdint>
 
 #include "archive/archive_records.h"
+#include "sys/result_code.h"
 
 namespace vzn {
-
-// The entry is skipped and nothing is written for it.
-constexpr int32_t OUTPUT_NAME_REFUSED = 9964;   // reported as invalid data
-constexpr int32_t OUTPUT_PATH_TOO_LONG = 5;     // the file cannot be created
 
 // Which names the file system gives a meaning of its own.
 enum class NameRules { Posix, Windows };
@@ -28,7 +25,7 @@ bool IsContainedName(const char* relative, NameRules rules);
 
 // 0 with path (PATH_BUFFER_SIZE bytes) = the destination, a '\' where it
 // lacks one, and the name as pathMode and basePath shape it. Otherwise
-// OUTPUT_NAME_REFUSED or OUTPUT_PATH_TOO_LONG, with path empty: a path is
+// RESULT_INVALID_DATA or RESULT_ACCESS_DENIED, with path empty: a path is
 // never cut to fit.
 int32_t BuildOutputPath(const char* name, const ExtractOptions& options, char* path,
                         NameRules rules = PLATFORM_NAME_RULES);

@@ -2,11 +2,11 @@
 // asking the caller.
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/file_times.h"
 #include "archive/vzn_archive.h"
 #include "fs/file_info.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -20,7 +20,7 @@ bool VznArchive::NewerThanExisting(const EntryRecord& record, const char* path) 
   if (record.blockType == BLOCK_DIRECTORY || !FileExists(path)) return missingExtracts;
   FindData existing;
   if (!GetFindData(path, existing)) {
-    Fail(ARCHIVE_READ_FAILED);
+    Fail(RESULT_ACCESS_DENIED);
     return false;
   }
   if (options.restoreExtendedTimes != 0 && record.hasExtendedTimes != 0) {

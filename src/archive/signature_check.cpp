@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/file_digest.h"
 #include "archive/master_key.h"
@@ -13,6 +12,7 @@
 #include "archive/vzn_archive.h"
 #include "crypto/rsa_chunks.h"
 #include "crypto/wipe.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -52,7 +52,7 @@ static int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest,
   uint32_t signerLength = 0;
   if (RsaDecryptChunks(block.bytes + AUTHENTICITY_CERTIFICATE_OFFSET, AUTHENTICITY_CERTIFICATE_SIZE, signer,
                        signerLength, MasterPublicKey()) != 0)
-    return RESULT_SIGNATURE_RSA_FAILED;
+    return RESULT_SIGNATURE_UNCHECKABLE;
   const char* name = nullptr;
   const int32_t nameResult = SignerName(signer, signerLength, name);
   if (nameResult != 0) return nameResult;
@@ -62,9 +62,9 @@ static int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest,
   uint32_t signedLength = 0;
   if (RsaDecryptChunks(block.bytes + AUTHENTICITY_SIGNATURE_OFFSET, AUTHENTICITY_SIGNATURE_SIZE, signedRecord,
                        signedLength, signerKey) != 0)
-    return RESULT_SIGNATURE_RSA_FAILED;
+    return RESULT_SIGNATURE_UNCHECKABLE;
   if (signedLength != SIGNED_RECORD_SIZE) return RESULT_SIGNATURE_MALFORMED;
-  if (std::memcmp(signedRecord, digest, digestSize) != 0) return RESULT_SIGNATURE_UNREADABLE;
+  if (std::memcmp(signedRecord, digest, digestSize) != 0) return RESULT_SIGNATURE_MISMATCH;
   std::memset(&info, 0, sizeof info);
   std::memcpy(info.signerName, name, std::strlen(name) + 1);
   info.signedAt = SigningTime(signedRecord);
@@ -78,13 +78,13 @@ void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffe
   UnpackStream& stream = unpacker.Stream();
   stream.bytesProduced = 0;
   stream.unpackedSize = length;
-  if (SeekTo(file, 0, SEEK_FROM_START) != 0) Fail(RESULT_SIGNATURE_UNREADABLE);
+  if (SeekTo(file, 0, SEEK_FROM_START) != 0) Fail(RESULT_SIGNATURE_MISMATCH);
   int64_t remaining = length;
   while (remaining > 0 && resultCode == 0) {
     const uint32_t want = remaining < SIGNATURE_READ_SIZE ? static_cast<uint32_t>(remaining) : SIGNATURE_READ_SIZE;
     const int64_t got = ReadBytes(file, buffer, want);
     if (got < 0 || got > want) {
-      Fail(RESULT_SIGNATURE_UNREADABLE);
+      Fail(RESULT_SIGNATURE_MISMATCH);
       return;
     }
     if (got == 0) return;
@@ -98,12 +98,12 @@ void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffe
 
 void VznArchive::CheckSignature(const char* path, int64_t authBlockPosition, uint8_t* buffer) {
   const FileHandle file = OpenFile(path, "r");
-  if (file == INVALID_FILE) return Fail(ARCHIVE_READ_FAILED);
+  if (file == INVALID_FILE) return Fail(RESULT_ACCESS_DENIED);
   AuthenticityBlock block;
   int32_t result = SeekTo(file, authBlockPosition, SEEK_FROM_START) == authBlockPosition
                        ? ReadAuthenticityBlock(file, reader.encryptedHeaders,
                                                headerDecryption.currentDirectoryPassword, block)
-                       : RESULT_SIGNATURE_UNREADABLE;
+                       : RESULT_SIGNATURE_MISMATCH;
   if (result != 0) {
     CloseFile(file);
     return Fail(result);
@@ -129,7 +129,7 @@ void VznArchive::CheckSignature(const char* path, int64_t authBlockPosition, uin
 void VznArchive::VerifySignature(const char* path, int64_t authBlockPosition) {
   if (resultCode != 0) return;
   auto* buffer = static_cast<uint8_t*>(std::malloc(SIGNATURE_READ_SIZE));
-  if (buffer == nullptr) return Fail(ARCHIVE_NO_MEMORY);
+  if (buffer == nullptr) return Fail(RESULT_OUT_OF_MEMORY);
   UnpackStream& stream = unpacker.Stream();
   const int64_t savedProduced = stream.bytesProduced;
   const int64_t savedSize = stream.unpackedSize;

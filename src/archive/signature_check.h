@@ -5,12 +5,9 @@
 
 #include "crypto/rsa.h"
 #include "fs/file.h"
+#include "sys/result_code.h"
 
 namespace vzn {
-
-constexpr int32_t RESULT_SIGNATURE_MALFORMED = 9008;
-constexpr int32_t RESULT_SIGNATURE_UNREADABLE = 9009;  // also a digest that does not match
-constexpr int32_t RESULT_SIGNATURE_RSA_FAILED = 9034;
 
 constexpr uint32_t AUTHENTICITY_BLOCK_SIZE = 520;
 constexpr uint8_t AUTHENTICITY_VERSION = 11;

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/entry_step.h"
 #include "archive/vzn_archive.h"
 #include "fs/path.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -37,7 +37,7 @@ static bool JoinFolderAndName(char* path, const char* folder, const char* name) 
 bool VznArchive::NextVolumeName(bool mayAsk) {
   if (resultCode != 0) return false;
   if (volumeCounter >= VOLUME_COUNTER_LIMIT) {
-    if (mayAsk) Fail(ARCHIVE_DAMAGED_HEADER);
+    if (mayAsk) Fail(RESULT_INVALID_DATA);
     return false;
   }
   ++volumeCounter;
@@ -46,7 +46,7 @@ bool VznArchive::NextVolumeName(bool mayAsk) {
   CopyFileNamePart(archivePath, name);
   CopyDirectoryPart(archivePath, folder);
   if (!ReplaceVolumeExtension(name, volumeCounter) || !JoinFolderAndName(archivePath, folder, name)) {
-    if (mayAsk) Fail(ARCHIVE_READ_FAILED);
+    if (mayAsk) Fail(RESULT_ACCESS_DENIED);
     return false;
   }
   if (FileExists(archivePath)) return true;
@@ -59,13 +59,13 @@ bool VznArchive::NextVolumeName(bool mayAsk) {
 bool VznArchive::AskForVolume(const char* volumeName) {
   const CallbackSlot<NextVolumeFunction>& slot = callbacks.onNextVolume;
   if (slot.function == nullptr) {
-    Fail(RESULT_NO_VOLUME_PROMPT);
+    Fail(RESULT_NEXT_VOLUME_MISSING);
     return false;
   }
   const auto volumeNumber = static_cast<int32_t>(volumeCounter + 1);
   for (;;) {
     if (slot.function(slot.user, archivePath, 0, volumeNumber, volumeNumber) != 1) {
-      Fail(ARCHIVE_STOPPED_BY_USER);
+      Fail(RESULT_STOPPED);
       return false;
     }
     archivePath[PATH_CAPACITY] = '\0';
@@ -94,11 +94,11 @@ bool VznArchive::OpenNextPart(UnpackStream& stream) {
   CloseArchiveFile();
   archiveFile = OpenFile(archivePath, "r");
   if (archiveFile == INVALID_FILE) {
-    Fail(ARCHIVE_READ_FAILED);
+    Fail(RESULT_ACCESS_DENIED);
     return false;
   }
   if (!reader.LocateArchive(archiveFile)) {
-    if (resultCode == 0) Fail(ARCHIVE_NOT_FOUND);
+    Fail(RESULT_NOT_AN_ARCHIVE);
     return false;
   }
   const int64_t start = reader.archiveOffset + reader.archiveHeaderSize;
@@ -109,13 +109,13 @@ bool VznArchive::OpenNextPart(UnpackStream& stream) {
   EntryStep step;
   do {
     if (resultCode != 0 || !reader.ReadNextHeader(step.Next())) {
-      if (resultCode == 0) Fail(ARCHIVE_DAMAGED_HEADER);
+      Fail(RESULT_INVALID_DATA);
       return false;
     }
   } while (step.record.isEntry == 0);
   const EntryRecord& part = step.record;
   if (part.blockType != BLOCK_FILE || (part.flags & ENTRY_CONTINUED_FROM_PREVIOUS) == 0) {
-    Fail(ARCHIVE_DAMAGED_HEADER);
+    Fail(RESULT_INVALID_DATA);
     return false;
   }
   continuation = (part.flags & ENTRY_CONTINUES_IN_NEXT) != 0 ? 1 : 0;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/run_log.h"
 #include "fs/path.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -42,23 +42,23 @@ int32_t VznArchive::Open(const char* path) {
   reader.keepAbsolutePaths = keepAbsolutePaths;
   signatureInfo = SignatureInfo{};
   volumeCounter = 0;
-  if (ArchiveHandler::Open(path) != 0) return ARCHIVE_NO_MEMORY;
+  if (ArchiveHandler::Open(path) != 0) return RESULT_OUT_OF_MEMORY;
   if (path == nullptr) path = "";
   const size_t length = strnlen(path, PATH_BUFFER_SIZE);
   if (length > PATH_CAPACITY) {
-    Fail(ARCHIVE_READ_FAILED);
-    return ARCHIVE_READ_FAILED;
+    Fail(RESULT_ACCESS_DENIED);
+    return RESULT_ACCESS_DENIED;
   }
   std::memcpy(archivePath, path, length + 1);
   if (!FileExists(archivePath)) return 0;
   archiveFile = OpenFile(archivePath, "r");
   if (archiveFile == INVALID_FILE) {
-    Fail(ARCHIVE_READ_FAILED);
-    return ARCHIVE_READ_FAILED;
+    Fail(RESULT_ACCESS_DENIED);
+    return RESULT_ACCESS_DENIED;
   }
   if (!reader.LocateArchive(archiveFile)) {
     CloseArchiveFile();
-    if (resultCode == 0) Fail(ARCHIVE_NOT_FOUND);
+    Fail(RESULT_NOT_AN_ARCHIVE);
     return resultCode;
   }
   int64_t first = 0;

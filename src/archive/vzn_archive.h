@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "archive/archive_handler.h"
+#include "sys/result_code.h"
 #include "unpack/unpacker.h"
 
 namespace vzn {
@@ -18,13 +19,6 @@ constexpr int32_t ANNOUNCE_EXTRACT = 2;
 constexpr int32_t ANNOUNCE_EXTRACT_VOLUMES = 7;
 constexpr int32_t ANNOUNCE_TEST = 11;
 constexpr int32_t ANNOUNCE_TEST_VOLUMES = 13;
-
-// An entry's output path is the archive file itself.
-constexpr int32_t RESULT_OUTPUT_IS_ARCHIVE = 8908;
-// The next volume is missing and no one can be asked for it.
-constexpr int32_t RESULT_NO_VOLUME_PROMPT = 9952;
-// A signature whose digest does not match; some options forgive it.
-constexpr int32_t RESULT_SIGNATURE_MISMATCH = 9009;
 
 // onOverwrite answers.
 constexpr int OVERWRITE_ANSWER_REPLACE = 0;

@@ -89,7 +89,7 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
     // last volume must still hold the block that signing adds.
     archive.extraFlags |= ARCHIVE_SIGNED;
     if (archive.multiVolume && archive.volumeSize <= ArchiveSigner::GROWTH)
-      throw CommandFailure{USAGE_ERROR, "--volume-size is too small for a signed archive"};
+      throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--volume-size is too small for a signed archive"};
     if (archive.multiVolume) archive.volumeSize -= ArchiveSigner::GROWTH;
   }
   for (const SourceItem& item : items) {
@@ -173,7 +173,7 @@ void VerifyOrRemove(const CreateOptions& options, const std::vector<SourceItem>&
 std::string OutputEnginePath(const std::string& nativePath) {
   const std::string path = ToEnginePath(nativePath);
   if (path.size() > static_cast<size_t>(PATH_CAPACITY))
-    throw CommandFailure{USAGE_ERROR, "'" + nativePath + "': path longer than 271 bytes"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "'" + nativePath + "': path longer than 271 bytes"};
   return path;
 }
 

@@ -5,19 +5,17 @@
 
 #include "archive/master_key.h"
 #include "archive/vzn_archive.h"
-#include "cli/result_messages.h"
 #include "cli/terminal.h"
 #include "fs/file.h"
 #include "pack/signing.h"
 #include "pack/volume_names.h"
-#include "shell/result_codes.h"
+#include "sys/result_code.h"
 
 namespace vzn::cli {
 namespace {
 
 constexpr int kGoOn = 1;
 constexpr int kStopOverwriting = 2;
-constexpr int kPasswordCode = 9961;  // its final message says that the archive is password-protected
 
 ArchiveSession& SessionOf(void* user) { return *static_cast<ArchiveSession*>(user); }
 
@@ -94,7 +92,7 @@ std::string ArchiveSession::Comment() const { return archive_->Comment(); }
 void ArchiveSession::Open() {
   const std::string absolute = AbsoluteEnginePath(enginePath_);
   if (absolute.size() > static_cast<size_t>(PATH_CAPACITY))
-    throw CommandFailure{USAGE_ERROR, "'" + givenPath_ + "': path longer than 271 bytes"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "'" + givenPath_ + "': path longer than 271 bytes"};
   // The engine takes a missing path for an archive that lists as empty.
   if (!FileExists(absolute.c_str())) throw CommandFailure{5, "cannot open '" + givenPath_ + "'"};
   InstallCallbacks();
@@ -123,28 +121,28 @@ void ArchiveSession::Check() {
   const int code = archive_->GetResult();
   // A question that the person declined ends the run, whatever it was about.
   if (code == RESULT_STOPPED && interactive_) Fail(code);
-  if (archive_->VolumeMissing()) Fail(RESULT_NO_VOLUME_PROMPT);
+  if (archive_->VolumeMissing()) Fail(RESULT_NEXT_VOLUME_MISSING);
   if (code != 0) Fail(code);
 }
 
 void ArchiveSession::Fail(int code) {
   if (directoryPassword_.KnownRejected())
-    throw CommandFailure{kPasswordCode, "wrong password for the list of entries of '" + givenPath_ + "'"};
-  if (filePassword_.KnownRejected()) throw CommandFailure{kPasswordCode, "wrong password for '" + entryName_ + "'"};
+    throw CommandFailure{RESULT_ENCRYPTED_CHECKSUM_ERROR, "wrong password for the list of entries of '" + givenPath_ + "'"};
+  if (filePassword_.KnownRejected()) throw CommandFailure{RESULT_ENCRYPTED_CHECKSUM_ERROR, "wrong password for '" + entryName_ + "'"};
   // Without a terminal only a missing directory password stops an opening.
   if (code == RESULT_STOPPED && !interactive_ && !opened_)
-    throw CommandFailure{kPasswordCode, "the list of entries of '" + givenPath_ +
+    throw CommandFailure{RESULT_ENCRYPTED_CHECKSUM_ERROR, "the list of entries of '" + givenPath_ +
                                             "' is encrypted: give its password with --dir-password or "
                                             "VZN_DIR_PASSWORD"};
-  if (code == kPasswordCode && !filePassword_.CanAnswer())
-    throw CommandFailure{kPasswordCode,
+  if (code == RESULT_ENCRYPTED_CHECKSUM_ERROR && !filePassword_.CanAnswer())
+    throw CommandFailure{RESULT_ENCRYPTED_CHECKSUM_ERROR,
                          "'" + entryName_ + "' is encrypted: give its password with -p or VZN_PASSWORD"};
   throw CommandFailure{code, DescribeResult(code) + Subject(code)};
 }
 
 // What the failure concerns, as ": 'name'" or nothing.
 std::string ArchiveSession::Subject(int code) const {
-  if (code == RESULT_NO_VOLUME_PROMPT) {
+  if (code == RESULT_NEXT_VOLUME_MISSING) {
     return ": '" + MissingVolume() + "'" + (interactive_ ? "" : " (nothing is asked without a terminal)");
   }
   if (code == 5 || code == 101) {

@@ -9,11 +9,10 @@
 #include "cli/archive_session.h"
 #include "cli/command.h"
 #include "pack/private_temp_folder.h"
+#include "sys/result_code.h"
 
 namespace vzn::cli {
 namespace {
-
-constexpr int kDamagedData = 9964;
 
 // The folder that the archive is extracted into, removed with everything in
 // it at the end.
@@ -100,7 +99,7 @@ void VerifyArchive(const CreateOptions& options, const std::vector<SourceItem>& 
     std::printf("verified: %zu file%s identical to the sources\n", files, files == 1 ? "" : "s");
     return;
   }
-  throw CommandFailure{kDamagedData, std::to_string(differing) + " of " + std::to_string(files) +
+  throw CommandFailure{RESULT_INVALID_DATA, std::to_string(differing) + " of " + std::to_string(files) +
                                          " files do not extract to their sources"};
 }
 

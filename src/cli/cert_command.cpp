@@ -38,14 +38,14 @@ int RunCert(const Arguments& args) {
     else cursor.Unknown();
   }
   if (masterPath.empty() || signerPath.empty() || !nameGiven || certPath.empty())
-    throw CommandFailure{USAGE_ERROR, "cert needs --master KEYFILE --signer KEYFILE --name NAME -o CERTFILE"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "cert needs --master KEYFILE --signer KEYFILE --name NAME -o CERTFILE"};
 
   auto master = std::make_unique<RsaPrivateKey>();
   std::string error;
   if (!ReadPrivateKeyFile(masterPath, master.get(), &error)) throw CommandFailure{5, error};
   std::string certificate;
   if (!MakeSignerCertificate(*master, ReadSignerKey(signerPath), name, &certificate, &error))
-    throw CommandFailure{USAGE_ERROR, error};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, error};
   if (!WriteCertificateFile(certPath, certificate, name, &error)) throw CommandFailure{5, error};
   return 0;
 }

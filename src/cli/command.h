@@ -2,6 +2,7 @@
 // What every `vzn` command shares: its arguments, and the one way it fails.
 #include <string>
 #include <vector>
+#include "sys/result_code.h"
 
 namespace vzn::cli {
 
@@ -13,9 +14,6 @@ struct CommandFailure {
   int code;
   std::string message;
 };
-
-// Result code for a command line that cannot be understood.
-constexpr int USAGE_ERROR = 32773;
 
 int RunHash(const Arguments& args);
 int RunList(const Arguments& args);

@@ -32,7 +32,7 @@ CreateArguments ParseCreate(const Arguments& args) {
   }
   FinishCreateOptions(&parsed.options);
   if (!archiveSeen || parsed.paths.empty())
-    throw CommandFailure{USAGE_ERROR, "create needs an ARCHIVE and at least one PATH"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "create needs an ARCHIVE and at least one PATH"};
   return parsed;
 }
 

@@ -11,13 +11,13 @@ std::optional<uint8_t> ParseMethod(const std::string& text) {
   if (text == "auto") return std::nullopt;
   if (text == "store") return METHOD_STORED;
   if (text.size() != 1 || text[0] < '0' || text[0] > '5')
-    throw CommandFailure{USAGE_ERROR, "method '" + text + "' is unknown: -m takes 0 to 5, store or auto"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "method '" + text + "' is unknown: -m takes 0 to 5, store or auto"};
   return static_cast<uint8_t>(text[0] - '0');
 }
 
 int ParseLevel(const std::string& text) {
   if (text.size() != 1 || text[0] < '1' || text[0] > '9')
-    throw CommandFailure{USAGE_ERROR, "--level takes a number from 1 to 9"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--level takes a number from 1 to 9"};
   return text[0] - '0';
 }
 
@@ -26,19 +26,19 @@ uint32_t ParseDictionary(const std::string& text, const std::string& option) {
   const uint64_t size = ParseSize(text, option);
   for (uint32_t code = 0; code <= LARGEST_DICTIONARY_CODE; ++code)
     if (size == uint64_t(1) << (code + 15)) return code;
-  throw CommandFailure{USAGE_ERROR, option + " takes a power of two from 32K to 4M"};
+  throw CommandFailure{RESULT_INVALID_ARGUMENTS, option + " takes a power of two from 32K to 4M"};
 }
 
 void CheckPassword(const std::string& password, const std::string& option) {
   if (password.empty() || password.size() > static_cast<size_t>(PATH_CAPACITY))
-    throw CommandFailure{USAGE_ERROR, option + ": a password has 1 to 271 bytes"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, option + ": a password has 1 to 271 bytes"};
 }
 
 DigestSelector ParseDigest(const std::string& name) {
   if (name == "sha512") return DigestSelector::Sha512;
   if (name == "sha256") return DigestSelector::Sha256;
   if (name == "md5") return DigestSelector::Md5;
-  throw CommandFailure{USAGE_ERROR, "--digest takes sha512, sha256 or md5"};
+  throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--digest takes sha512, sha256 or md5"};
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
     CheckPassword(options->directoryPassword, name);
   } else if (name == "--volume-size") {
     options->volumeSize = ParseSize(cursor.Value(), name);
-    if (options->volumeSize == 0) throw CommandFailure{USAGE_ERROR, "--volume-size must be above 0"};
+    if (options->volumeSize == 0) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--volume-size must be above 0"};
   } else if (name == "--comment") {
     options->comment = cursor.Value();
   } else if (name == "--sign") {
@@ -84,11 +84,11 @@ bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
 
 void FinishCreateOptions(CreateOptions* options) {
   if (options->signKeyPath.empty() != options->certificatePath.empty())
-    throw CommandFailure{USAGE_ERROR, "--sign KEY and --cert CERT go together"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--sign KEY and --cert CERT go together"};
   if (!options->aes) return;
   if (*options->aes != "128" && *options->aes != "256")
-    throw CommandFailure{USAGE_ERROR, "--aes takes 128 or 256"};
-  if (options->password.empty()) throw CommandFailure{USAGE_ERROR, "--aes needs -p PW"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--aes takes 128 or 256"};
+  if (options->password.empty()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--aes needs -p PW"};
   options->encryption = *options->aes == "128" ? 1 : 2;
 }
 

@@ -36,13 +36,13 @@ ExtractArguments ParseExtract(const Arguments& args) {
       cursor.Unknown();
     }
   }
-  if (!archiveSeen) throw CommandFailure{USAGE_ERROR, "extract needs an ARCHIVE"};
+  if (!archiveSeen) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "extract needs an ARCHIVE"};
   if (parsed.patterns.empty()) parsed.patterns.push_back("*.*");
   const std::string given = parsed.destination.empty() ? "." : parsed.destination;
   parsed.destination = AbsoluteEnginePath(ToEnginePath(given));
   // The engine appends '\' to the folder.
   if (parsed.destination.size() >= static_cast<size_t>(PATH_CAPACITY))
-    throw CommandFailure{USAGE_ERROR, "'" + given + "': path longer than 270 bytes"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "'" + given + "': path longer than 270 bytes"};
   return parsed;
 }
 

@@ -73,7 +73,7 @@ std::unique_ptr<Digest> MakeDigest(const std::string& name) {
   if (name == "md5") return std::make_unique<Md5Digest>();
   if (name == "sha256") return std::make_unique<Sha256Digest>();
   if (name == "sha512") return std::make_unique<Sha512Digest>();
-  throw CommandFailure{USAGE_ERROR, "unknown algorithm '" + name + "' (crc32, md5, sha256 or sha512)"};
+  throw CommandFailure{RESULT_INVALID_ARGUMENTS, "unknown algorithm '" + name + "' (crc32, md5, sha256 or sha512)"};
 }
 
 std::string HashFile(const std::string& name, const std::string& algorithm) {
@@ -100,7 +100,7 @@ int RunHash(const Arguments& args) {
     else cursor.Unknown();
   }
   MakeDigest(algorithm);  // rejects an unknown name before any file is read
-  if (files.empty()) throw CommandFailure{USAGE_ERROR, "hash needs at least one FILE"};
+  if (files.empty()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "hash needs at least one FILE"};
   for (const std::string& name : files) std::printf("%s  %s\n", HashFile(name, algorithm).c_str(), name.c_str());
   return 0;
 }

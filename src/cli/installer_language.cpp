@@ -6,8 +6,8 @@
 #include "cli/language_tables.h"
 #include "cli/whole_file.h"
 #include "fs/file.h"
+#include "payload/payload_layout.h"
 #include "shell/language_table.h"
-#include "shell/sfx_settings.h"
 #include "sys/environment.h"
 
 namespace vzn::cli {
@@ -21,7 +21,7 @@ std::string ReadTable(const std::string& value) {
     if (value == language.name) return std::string(reinterpret_cast<const char*>(language.text), language.size);
   }
   std::string text;
-  if (!ReadWholeFile(value, &text)) throw CommandFailure{USAGE_ERROR, "--lang: cannot read '" + value + "'"};
+  if (!ReadWholeFile(value, &text)) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--lang: cannot read '" + value + "'"};
   // The profile reader would take the mark for part of the first section's name.
   if (text.compare(0, 3, UTF8_BYTE_ORDER_MARK) == 0) text.erase(0, 3);
   return text;
@@ -49,11 +49,11 @@ bool StubLoadsTable(const std::string& text) {
 std::string InstallerLanguageText(const std::string& value, TextEncoding encoding) {
   std::string text, error;
   if (!EncodeInstallerText(ReadTable(value), encoding, &text, &error))
-    throw CommandFailure{USAGE_ERROR, "--lang " + value + ": " + error};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--lang " + value + ": " + error};
   if (text.empty() || text.size() > static_cast<size_t>(LANGUAGE_TEXT_LIMIT))
-    throw CommandFailure{USAGE_ERROR, "--lang " + value + ": a language table has 1 to 65535 bytes"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--lang " + value + ": a language table has 1 to 65535 bytes"};
   if (!StubLoadsTable(text))
-    throw CommandFailure{USAGE_ERROR, "--lang " + value +
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--lang " + value +
                                           ": not a complete language table (a [description] name, entries 0 to "
                                           "73 of [data], none empty, entry 34 with four %s)"};
   return text;

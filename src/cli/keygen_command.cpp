@@ -17,7 +17,7 @@ int RunKeygen(const Arguments& args) {
     else if (cursor.IsOption() && cursor.Name() == "--public") publicPath = cursor.Value();
     else cursor.Unknown();
   }
-  if (keyPath.empty()) throw CommandFailure{USAGE_ERROR, "keygen needs -o KEYFILE"};
+  if (keyPath.empty()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "keygen needs -o KEYFILE"};
 
   auto key = std::make_unique<RsaPrivateKey>();
   if (!RsaGenerateKey(RSA_MAX_MODULUS_BITS, RSA_DEFAULT_PUBLIC_EXPONENT, *key))

@@ -13,7 +13,7 @@ int RunList(const Arguments& args) {
   OptionCursor cursor(args);
   while (cursor.Next()) {
     if (!cursor.IsOption()) {
-      if (archiveSeen) throw CommandFailure{USAGE_ERROR, "list takes one ARCHIVE"};
+      if (archiveSeen) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "list takes one ARCHIVE"};
       options.archive = cursor.Name();
       archiveSeen = true;
     } else if (cursor.Name() == "--json") {
@@ -23,7 +23,7 @@ int RunList(const Arguments& args) {
       cursor.Unknown();
     }
   }
-  if (!archiveSeen) throw CommandFailure{USAGE_ERROR, "list needs an ARCHIVE"};
+  if (!archiveSeen) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "list needs an ARCHIVE"};
 
   ArchiveSession session(options, nullptr);
   session.Open();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "shell/result_codes.h"
+#include "sys/result_code.h"
 
 namespace vzn::cli {
 namespace {
@@ -135,7 +135,7 @@ int ReportFailure(const CommandFailure& failure) {
 }
 
 int Run(int argc, char** argv) {
-  if (argc < 2) throw CommandFailure{USAGE_ERROR, "no command given (see 'vzn --help')"};
+  if (argc < 2) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "no command given (see 'vzn --help')"};
   std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     std::fputs(USAGE, stdout);
@@ -146,7 +146,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   auto command = Commands().find(name);
-  if (command == Commands().end()) throw CommandFailure{USAGE_ERROR, "unknown command '" + name + "' (see 'vzn --help')"};
+  if (command == Commands().end()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "unknown command '" + name + "' (see 'vzn --help')"};
   Arguments args(argv + 2, argv + argc);
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {

@@ -26,16 +26,16 @@ bool OptionCursor::Next() {
 
 std::string OptionCursor::Value() {
   if (hasInlineValue_) return inlineValue_;
-  if (next_ == args_.size()) throw CommandFailure{USAGE_ERROR, name_ + " needs a value"};
+  if (next_ == args_.size()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, name_ + " needs a value"};
   return args_[next_++];
 }
 
 void OptionCursor::NoValue() const {
-  if (hasInlineValue_) throw CommandFailure{USAGE_ERROR, name_ + " takes no value"};
+  if (hasInlineValue_) throw CommandFailure{RESULT_INVALID_ARGUMENTS, name_ + " takes no value"};
 }
 
 void OptionCursor::Unknown() const {
-  throw CommandFailure{USAGE_ERROR, "unknown option '" + name_ + "' (see 'vzn --help')"};
+  throw CommandFailure{RESULT_INVALID_ARGUMENTS, "unknown option '" + name_ + "' (see 'vzn --help')"};
 }
 
 }  // namespace vzn::cli

@@ -17,9 +17,9 @@ OverwritePolicy::OverwritePolicy(const std::string& mode) {
   else if (mode == "never") mode_ = Mode::Never;
   else if (mode == "newer") mode_ = Mode::Newer;
   else if (mode == "ask") mode_ = Mode::Ask;
-  else throw CommandFailure{USAGE_ERROR, "--overwrite takes always, never, newer or ask"};
+  else throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--overwrite takes always, never, newer or ask"};
   if (mode_ == Mode::Ask && !InputIsTerminal())
-    throw CommandFailure{USAGE_ERROR, "--overwrite ask needs a terminal to ask on"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--overwrite ask needs a terminal to ask on"};
 }
 
 void OverwritePolicy::Apply(ExtractOptions& options) const {

@@ -2,8 +2,8 @@
 
 #include "cli/command.h"
 #include "fs/file.h"
+#include "payload/payload_layout.h"
 #include "shell/payload_locator.h"
-#include "shell/sfx_settings.h"
 #include "sys/text.h"
 
 namespace vzn::cli {
@@ -23,7 +23,7 @@ std::string ProgramOf(std::string text, int32_t mode) {
 void NormalizeProgram(std::string* text, const char* option, int32_t mode) {
   const std::string program = ProgramOf(*text, mode);
   if (program.empty() || program[0] == '|')
-    throw CommandFailure{USAGE_ERROR, std::string(option) + ": no program name before the bar"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, std::string(option) + ": no program name before the bar"};
   *text = ToEnginePath(program) + text->substr(program.size());
 }
 
@@ -37,7 +37,7 @@ void CheckAmongFiles(const std::string& text, const char* option, int32_t mode,
     if (anyCase) UpperCaseText(&name[0]);
     if (!item.directory && name == program) return;
   }
-  throw CommandFailure{USAGE_ERROR, std::string(option) + ": '" + ProgramOf(text, mode) +
+  throw CommandFailure{RESULT_INVALID_ARGUMENTS, std::string(option) + ": '" + ProgramOf(text, mode) +
                                         "' is not among the installer's files (name it as stored: the path "
                                         "under a PATH as given)"};
 }

@@ -62,7 +62,7 @@ int32_t ParseNumber(const std::string& text, const std::string& option, int64_t 
   const char* end = text.data() + text.size();
   const std::from_chars_result parsed = std::from_chars(text.data(), end, value);
   if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || value < low || value > high)
-    throw CommandFailure{USAGE_ERROR, option + " takes a number from " + std::to_string(low) + " to " +
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, option + " takes a number from " + std::to_string(low) + " to " +
                                           std::to_string(high)};
   return static_cast<int32_t>(value);
 }
@@ -118,11 +118,11 @@ SfxArguments ParseSfx(const Arguments& args) {
   }
   FinishCreateOptions(&parsed.create);
   if (parsed.installer.empty() || parsed.paths.empty())
-    throw CommandFailure{USAGE_ERROR, "sfx needs -o INSTALLER and at least one PATH"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "sfx needs -o INSTALLER and at least one PATH"};
   if (parsed.settings.setupProgram.empty())
-    throw CommandFailure{USAGE_ERROR, "sfx needs --setup PROGRAM: the installer starts it after extracting"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "sfx needs --setup PROGRAM: the installer starts it after extracting"};
   if (parsed.settings.mode != MODE_SETUP_PROGRAM && parsed.settings.watchName.empty())
-    throw CommandFailure{USAGE_ERROR, "--mode " + std::to_string(parsed.settings.mode) +
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--mode " + std::to_string(parsed.settings.mode) +
                                           " needs --watch NAME: only mode 2 awaits the setup program by itself"};
   return parsed;
 }
@@ -130,7 +130,7 @@ SfxArguments ParseSfx(const Arguments& args) {
 std::string InstallerText(const std::string& text, TextEncoding encoding, const std::string& what) {
   std::string encoded, error;
   if (!EncodeInstallerText(SystemTextToUtf8(text), encoding, &encoded, &error))
-    throw CommandFailure{USAGE_ERROR, what + ": " + error};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, what + ": " + error};
   return encoded;
 }
 
@@ -139,7 +139,7 @@ SfxSettingsValues EncodedSettings(SfxSettingsValues settings, TextEncoding encod
     std::string& text = settings.*option.field;
     text = InstallerText(text, encoding, option.name);
     if (text.size() > static_cast<size_t>(option.limit))
-      throw CommandFailure{USAGE_ERROR, std::string(option.name) + ": " + std::to_string(text.size()) +
+      throw CommandFailure{RESULT_INVALID_ARGUMENTS, std::string(option.name) + ": " + std::to_string(text.size()) +
                                             " bytes in the installer's code page, at most " +
                                             std::to_string(option.limit)};
   }
@@ -151,7 +151,7 @@ SfxSettingsValues EncodedSettings(SfxSettingsValues settings, TextEncoding encod
 void CheckScanBudget(size_t stubSize, size_t payloadSize) {
   const size_t needed = stubSize + payloadSize + ArchiveHeaderBlockSize();
   if (needed <= ARCHIVE_SCAN_LIMIT) return;
-  throw CommandFailure{USAGE_ERROR, "the archive must begin within the first " + std::to_string(ARCHIVE_SCAN_LIMIT) +
+  throw CommandFailure{RESULT_INVALID_ARGUMENTS, "the archive must begin within the first " + std::to_string(ARCHIVE_SCAN_LIMIT) +
                                         " bytes of the installer: the stub takes " + std::to_string(stubSize) +
                                         " bytes, the payload ahead of the archive " + std::to_string(payloadSize) +
                                         " and the archive header " + std::to_string(ArchiveHeaderBlockSize()) + ", " +
@@ -166,9 +166,9 @@ std::string InstallerHead(const SfxArguments& parsed, const Stub& stub) {
   payload.languageText = InstallerLanguageText(parsed.language, stub.encoding);
   payload.settings = EncodedSettings(parsed.settings, stub.encoding);
   std::string settings, head, error;
-  if (!EncodeSettings(payload.settings, &settings, &error)) throw CommandFailure{USAGE_ERROR, error};
+  if (!EncodeSettings(payload.settings, &settings, &error)) throw CommandFailure{RESULT_INVALID_ARGUMENTS, error};
   CheckScanBudget(PaddedStub(stub.image).size(), sizeof(SfxHeader) + payload.languageText.size() + settings.size());
-  if (!BuildInstaller(payload, &head, &error)) throw CommandFailure{USAGE_ERROR, error};
+  if (!BuildInstaller(payload, &head, &error)) throw CommandFailure{RESULT_INVALID_ARGUMENTS, error};
   return head;
 }
 

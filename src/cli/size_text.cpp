@@ -22,7 +22,7 @@ int ShiftOf(std::string suffix) {
 }  // namespace
 
 uint64_t ParseSize(const std::string& text, const std::string& option) {
-  const CommandFailure bad{USAGE_ERROR, option + ": '" + text + "' is no size (e.g. 65536, 64K, 10M, 1G)"};
+  const CommandFailure bad{RESULT_INVALID_ARGUMENTS, option + ": '" + text + "' is no size (e.g. 65536, 64K, 10M, 1G)"};
   size_t digits = 0;
   uint64_t value = 0;
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();

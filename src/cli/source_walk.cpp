@@ -26,13 +26,13 @@ uint32_t DosTimeOf(FileTime lastWrite) {
 std::string StoredNameOf(const std::string& argument) {
   const std::string path = ToEnginePath(argument);
   if (path.empty() || path[0] == '\\' || (path.size() > 1 && path[1] == ':'))
-    throw CommandFailure{USAGE_ERROR, "'" + argument + "': give a relative path (names are stored as given)"};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "'" + argument + "': give a relative path (names are stored as given)"};
   std::string name;
   size_t start = 0;
   while (start <= path.size()) {
     const size_t end = std::min(path.find('\\', start), path.size());
     const std::string part = path.substr(start, end - start);
-    if (part == "..") throw CommandFailure{USAGE_ERROR, "'" + argument + "': '..' cannot be stored"};
+    if (part == "..") throw CommandFailure{RESULT_INVALID_ARGUMENTS, "'" + argument + "': '..' cannot be stored"};
     if (!part.empty() && part != ".") name += (name.empty() ? "" : "\\") + part;
     start = end + 1;
   }
@@ -59,7 +59,7 @@ class Walk {
  private:
   void Add(const std::string& name, const FindData& data) {
     if (name.size() > static_cast<size_t>(PATH_CAPACITY))
-      throw CommandFailure{USAGE_ERROR, "'" + name + "': path longer than 271 bytes"};
+      throw CommandFailure{RESULT_INVALID_ARGUMENTS, "'" + name + "': path longer than 271 bytes"};
     const bool directory = (data.attributes & ATTRIBUTE_DIRECTORY) != 0;
     if (!directory && leaveOut_(name)) return;
     if (!seen_.insert(name).second) return;

@@ -16,7 +16,7 @@ std::vector<IconImage> ReadIcon(const std::string& path) {
   std::string bytes, error;
   if (!ReadWholeFile(path, &bytes)) throw CommandFailure{2, "cannot read the icon '" + path + "'"};
   std::vector<IconImage> images;
-  if (!ReadIconFile(bytes, &images, &error)) throw CommandFailure{USAGE_ERROR, "--icon " + path + ": " + error};
+  if (!ReadIconFile(bytes, &images, &error)) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--icon " + path + ": " + error};
   return images;
 }
 
@@ -27,8 +27,8 @@ std::string VersionBlock(const StubResourceOptions& options) {
   texts.company = SystemTextToUtf8(options.company);
   std::string block, error;
   uint16_t parts[4];
-  if (!ParseVersionNumber(texts.version, parts, &error)) throw CommandFailure{USAGE_ERROR, "--product-version: " + error};
-  if (!BuildVersionBlock(texts, &block, &error)) throw CommandFailure{USAGE_ERROR, "--product, --company: " + error};
+  if (!ParseVersionNumber(texts.version, parts, &error)) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--product-version: " + error};
+  if (!BuildVersionBlock(texts, &block, &error)) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--product, --company: " + error};
   return block;
 }
 
@@ -38,7 +38,7 @@ bool TakeStubResourceOption(OptionCursor& cursor, StubResourceOptions* options) 
   const std::string& name = cursor.Name();
   if (name == "--icon") {
     options->icon = cursor.Value();
-    if (options->icon.empty()) throw CommandFailure{USAGE_ERROR, "--icon needs a file name"};
+    if (options->icon.empty()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--icon needs a file name"};
   } else if (name == "--product") {
     options->product = cursor.Value();
     options->versionGiven = true;
@@ -58,7 +58,7 @@ bool TakeStubResourceOption(OptionCursor& cursor, StubResourceOptions* options) 
 void ApplyStubResourceOptions(const StubResourceOptions& options, const std::string& stubName, Stub* stub) {
   if (options.firstGiven.empty()) return;
   if (stub->image.compare(0, 2, "MZ") != 0)
-    throw CommandFailure{USAGE_ERROR, options.firstGiven + " applies to Windows stubs only, and the stub '" +
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, options.firstGiven + " applies to Windows stubs only, and the stub '" +
                                           stubName + "' is no Windows program"};
   StubResourceChanges changes;
   if (!options.icon.empty()) {
@@ -71,7 +71,7 @@ void ApplyStubResourceOptions(const StubResourceOptions& options, const std::str
   }
   std::string error;
   if (!RewriteStubResources(&stub->image, changes, &error))
-    throw CommandFailure{USAGE_ERROR, "the stub '" + stubName + "' cannot take " + options.firstGiven + ": " + error};
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "the stub '" + stubName + "' cannot take " + options.firstGiven + ": " + error};
 }
 
 }  // namespace vzn::cli

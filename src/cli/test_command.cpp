@@ -4,7 +4,7 @@
 
 #include "cli/archive_session.h"
 #include "cli/listing.h"
-#include "cli/result_messages.h"
+#include "sys/result_code.h"
 
 namespace vzn::cli {
 
@@ -14,14 +14,14 @@ int RunTest(const Arguments& args) {
   OptionCursor cursor(args);
   while (cursor.Next()) {
     if (!cursor.IsOption()) {
-      if (archiveSeen) throw CommandFailure{USAGE_ERROR, "test takes one ARCHIVE"};
+      if (archiveSeen) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "test takes one ARCHIVE"};
       options.archive = cursor.Name();
       archiveSeen = true;
     } else if (!TakeArchiveOption(cursor, &options)) {
       cursor.Unknown();
     }
   }
-  if (!archiveSeen) throw CommandFailure{USAGE_ERROR, "test needs an ARCHIVE"};
+  if (!archiveSeen) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "test needs an ARCHIVE"};
 
   ArchiveSession session(options, nullptr);
   session.Open();
@@ -52,7 +52,7 @@ int RunTest(const Arguments& args) {
   session.Check();
 
   for (const EntryReport& failure : failures)
-    std::printf("FAILED %s: %s (%d)\n", failure.name.c_str(), DescribeResult(failure.result).c_str(), failure.result);
+    std::printf("FAILED %s: %s (%d)\n", failure.name.c_str(), DescribeResult(failure.result), failure.result);
   // Folders hold nothing to test; the engine reports files only.
   std::printf("%zu file%s tested, %zu damaged\n", tested, tested == 1 ? "" : "s", failures.size());
   if (failures.empty()) return 0;

@@ -65,21 +65,32 @@ int AesDecryptBlock(const uint8_t in[16], uint8_t out[16], const AesDecryptConte
   return 1;
 }
 
-int DecryptPacked(uint8_t* bytes, uint32_t count, uint32_t kind,
-                  const AesDecryptContext& context) {
-  if (kind != AES_KIND_128 && kind != AES_KIND_256) return AES_RESULT_UNKNOWN_KIND;
-  if (!HoldsDecryptionKey(context)) return AES_RESULT_NO_KEY;
-  const uint32_t blocks = BlocksCovering(count, 16);
-#if VZN_CPU_X86
-  if (AesNiAvailable()) {
-    AesNiDecryptBlocks(bytes, blocks, context);
-    return 0;
-  }
-#endif
+namespace {
+
+void AesDecryptBlocksPortable(uint8_t* bytes, uint32_t blocks, const AesDecryptContext& context) {
   const uint8_t* inverseSbox = GetAesTables().inverseSbox;
   for (uint8_t* block = bytes; block != bytes + size_t(blocks) * 16; block += 16) {
     DecryptBlockWith(block, block, context, inverseSbox);
   }
+}
+
+using AesDecryptBlocksPath = void (*)(uint8_t* bytes, uint32_t blocks, const AesDecryptContext& context);
+
+AesDecryptBlocksPath ChooseAesDecryptBlocksPath() {
+#if VZN_CPU_X86
+  if (CpuHasAes()) return AesNiDecryptBlocks;
+#endif
+  return AesDecryptBlocksPortable;
+}
+
+}  // namespace
+
+int DecryptPacked(uint8_t* bytes, uint32_t count, uint32_t kind,
+                  const AesDecryptContext& context) {
+  if (kind != AES_KIND_128 && kind != AES_KIND_256) return RESULT_UNKNOWN_FORMAT;
+  if (!HoldsDecryptionKey(context)) return RESULT_INVALID_ARGUMENTS;
+  static const AesDecryptBlocksPath path = ChooseAesDecryptBlocksPath();
+  path(bytes, BlocksCovering(count, 16), context);
   return 0;
 }
 

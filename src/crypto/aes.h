@@ -1,6 +1,7 @@
 #pragma once
 // AES decryption of encrypted entry data (ECB, 16-byte blocks).
 #include <cstdint>
+#include "sys/result_code.h"
 
 namespace vzn {
 
@@ -11,10 +12,6 @@ constexpr uint32_t AES_KIND_256 = 2;  // SHA-256 of the password as key
 // Direction markers: a cleared context (0) is usable in neither direction.
 constexpr uint32_t AES_DECRYPTION = 1;
 constexpr uint32_t AES_ENCRYPTION = 2;
-
-// Result codes of DecryptPacked and EncryptPacked.
-constexpr int32_t AES_RESULT_UNKNOWN_KIND = 9500;
-constexpr int32_t AES_RESULT_NO_KEY = 32773;
 
 struct AesDecryptContext {
   uint32_t roundKeys[64];  // the plain forward schedule, 4 * (rounds + 1) used
@@ -33,8 +30,8 @@ int AesDecryptBlock(const uint8_t in[16], uint8_t out[16], const AesDecryptConte
 
 // Decrypts ceil(count / 16) blocks in place, each on its own (ECB). The caller
 // guarantees that bytes holds count rounded up to a multiple of 16. Returns 0;
-// AES_RESULT_UNKNOWN_KIND when kind is neither AES_KIND_128 nor AES_KIND_256,
-// AES_RESULT_NO_KEY when the context holds no decryption schedule; in both
+// RESULT_UNKNOWN_FORMAT when kind is neither AES_KIND_128 nor AES_KIND_256,
+// RESULT_INVALID_ARGUMENTS when the context holds no decryption schedule; in both
 // cases nothing is decrypted.
 int DecryptPacked(uint8_t* bytes, uint32_t count, uint32_t kind,
                   const AesDecryptContext& context);

@@ -60,7 +60,7 @@ int AesEncryptBlock(const uint8_t in[16], uint8_t out[16], const AesEncryptConte
 }
 
 int EncryptPacked(uint8_t* bytes, uint32_t count, const AesEncryptContext& context) {
-  if (!HoldsEncryptionKey(context)) return AES_RESULT_NO_KEY;
+  if (!HoldsEncryptionKey(context)) return RESULT_INVALID_ARGUMENTS;
   const uint32_t blocks = BlocksCovering(count, 16);
   const uint8_t* sbox = GetAesTables().sbox;
   for (uint8_t* block = bytes; block != bytes + size_t(blocks) * 16; block += 16) {

@@ -21,7 +21,7 @@ int AesExpandEncryptKey(const uint8_t* key, uint32_t keyLength, AesEncryptContex
 int AesEncryptBlock(const uint8_t in[16], uint8_t out[16], const AesEncryptContext& context);
 
 // Encrypts ceil(count / 16) blocks in place (ECB); the caller guarantees room
-// for count rounded up to a multiple of 16. Returns 0, or AES_RESULT_NO_KEY
+// for count rounded up to a multiple of 16. Returns 0, or RESULT_INVALID_ARGUMENTS
 // (and encrypts nothing) when the context holds no encryption schedule.
 int EncryptPacked(uint8_t* bytes, uint32_t count, const AesEncryptContext& context);
 

@@ -1,7 +1,6 @@
 #include "crypto/aes_ni.h"
 
 #if VZN_CPU_X86
-#include <cpuid.h>
 #include <immintrin.h>
 
 #include "crypto/aes_key_schedule.h"
@@ -63,17 +62,7 @@ VZN_AES_NI_TARGET inline void DecryptOne(uint8_t* bytes, const DecryptionKeys& k
   _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_aesdeclast_si128(state, keys[rounds]));
 }
 
-bool AskProcessor() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_AES) != 0;
-}
-
 }  // namespace
-
-bool AesNiAvailable() {
-  static const bool available = AskProcessor();
-  return available;
-}
 
 VZN_AES_NI_TARGET void AesNiDecryptBlocks(uint8_t* bytes, uint32_t blocks,
                                           const AesDecryptContext& context) {

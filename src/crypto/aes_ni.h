@@ -8,11 +8,8 @@
 namespace vzn {
 
 #if VZN_CPU_X86
-// Asks the processor once; the answer is kept.
-bool AesNiAvailable();
-
 // Same result as AesDecryptBlock on each block. The context must hold a valid
-// decryption schedule; call only when AesNiAvailable().
+// decryption schedule; call only when CpuHasAes().
 void AesNiDecryptBlocks(uint8_t* bytes, uint32_t blocks, const AesDecryptContext& context);
 #endif
 

@@ -148,18 +148,35 @@ uint32_t Crc32UpdatePortable(uint32_t crc, const uint8_t* data, uint32_t length)
   return crc;
 }
 
-uint32_t Crc32Update(uint32_t crc, const void* data, uint32_t length) {
-  if (data == nullptr) return 0;
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+namespace {
+
 #if VZN_CPU_X86
-  if (length >= kClmulMinimum && CpuHasClmul()) {
+uint32_t Crc32UpdateClmul(uint32_t crc, const uint8_t* bytes, uint32_t length) {
+  if (length >= kClmulMinimum) {
     const uint32_t folded = length & ~(kLaneBytes - 1);
     crc = Crc32FoldClmul(crc, bytes, folded);
     bytes += folded;
     length -= folded;
   }
-#endif
   return Crc32UpdatePortable(crc, bytes, length);
+}
+#endif
+
+using Crc32Path = uint32_t (*)(uint32_t crc, const uint8_t* bytes, uint32_t length);
+
+Crc32Path ChooseCrc32Path() {
+#if VZN_CPU_X86
+  if (CpuHasClmul()) return Crc32UpdateClmul;
+#endif
+  return Crc32UpdatePortable;
+}
+
+}  // namespace
+
+uint32_t Crc32Update(uint32_t crc, const void* data, uint32_t length) {
+  static const Crc32Path path = ChooseCrc32Path();
+  if (data == nullptr) return 0;
+  return path(crc, static_cast<const uint8_t*>(data), length);
 }
 
 }  // namespace vzn

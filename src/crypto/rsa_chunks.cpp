@@ -11,7 +11,7 @@ int RsaDecryptChunks(const uint8_t* input, uint32_t inputLength, uint8_t* output
     uint32_t yielded = 0;
     if (RsaPublicDecrypt(output + total, yielded, input + offset, piece, key) != 0) {
       outputLength = 0;
-      return RSA_CHUNKS_FAILED;
+      return RESULT_SIGNATURE_UNCHECKABLE;
     }
     total += yielded;
   }

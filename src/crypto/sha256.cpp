@@ -89,14 +89,18 @@ VZN_SHA_TARGET VZN_COMPRESS_FUNCTION void Sha256CompressSha(uint32_t state[8], c
 }
 #endif
 
-void Sha256Compress(uint32_t state[8], const uint8_t* blocks, uint32_t count) {
+using Sha256CompressPath = void (*)(uint32_t state[8], const uint8_t* blocks, uint32_t count);
+
+Sha256CompressPath ChooseSha256CompressPath() {
 #if VZN_CPU_X86
-  if (CpuHasSha()) {
-    Sha256CompressSha(state, blocks, count);
-    return;
-  }
+  if (CpuHasSha()) return Sha256CompressSha;
 #endif
-  Sha256CompressPortable(state, blocks, count);
+  return Sha256CompressPortable;
+}
+
+void Sha256Compress(uint32_t state[8], const uint8_t* blocks, uint32_t count) {
+  static const Sha256CompressPath path = ChooseSha256CompressPath();
+  path(state, blocks, count);
 }
 
 }  // namespace

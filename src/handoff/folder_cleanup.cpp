@@ -27,7 +27,7 @@ bool RemoveFile(const char* path, bool isLink) {
 }
 
 bool NoteFailure() {
-  cleanupStatus.status = CLEANUP_FAILED;
+  cleanupStatus.status = RESULT_ACCESS_DENIED;
   return false;
 }
 

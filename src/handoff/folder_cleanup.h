@@ -2,13 +2,12 @@
 // Removing the extraction folder at the end of the run. Failures are not
 // reported to the user; they are only noted in the cleanup's status record.
 #include <cstdint>
+#include "sys/result_code.h"
 
 namespace vzn {
 
-constexpr int32_t CLEANUP_FAILED = 5;
-
 struct CleanupStatus {
-  int32_t status;  // 0 at the start of the run, CLEANUP_FAILED after a failed removal
+  int32_t status;  // 0 at the start of the run, RESULT_ACCESS_DENIED after a failed removal
 };
 
 extern CleanupStatus cleanupStatus;

@@ -1,7 +1,7 @@
 #pragma once
 // Starting the setup program from the extraction folder.
-#include "shell/result_codes.h"
 #include "sys/program_start.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 

@@ -4,8 +4,6 @@
 
 #include "fs/file.h"
 #include "handoff/path_join.h"
-#include "shell/result_codes.h"
-#include "shell/run_state.h"
 #include "sys/environment.h"
 #include "sys/pause.h"
 #include "sys/process_watch.h"
@@ -29,12 +27,6 @@ constexpr uint32_t kSettlePause = 5;
 
 enum class SetupStart { SEEN, GONE, STOPPED };
 
-bool StopRequested() {
-  if (runState.abortRequested == 0) return false;
-  runState.resultCode = RESULT_STOPPED;
-  return true;
-}
-
 // The pause between looks ends early when the started process ends, so that
 // a setup that is done is noticed at once. True when it ended just now.
 bool PauseUntilSetupEnds(StartedProcess* started) {
@@ -56,7 +48,7 @@ SetupStart AwaitSetupStart(const char* path, StartedProcess* started, SetupWaitH
     if (IsProcessRunning(path)) return SetupStart::SEEN;
     if (ended && ++looksAfterEnd == kLooksAfterEnd) return SetupStart::GONE;
     hooks.PumpMessages();
-    if (StopRequested()) return SetupStart::STOPPED;
+    if (hooks.StopRequested()) return SetupStart::STOPPED;
     PauseUntilSetupEnds(started);
   }
 }
@@ -84,25 +76,26 @@ bool AwaitSetupEnd(const char* path, StartedProcess* started, SetupWaitHooks& ho
       PauseMilliseconds(kSettlePause);
     }
     hooks.PumpMessages();
-    if (StopRequested()) return false;
+    if (hooks.StopRequested()) return false;
   }
 }
 
 }  // namespace
 
-void WaitForSetup(const char* watchName, const char* folder, StartedProcess* started,
-                  SetupWaitHooks& hooks) {
+SetupWaitEnd WaitForSetup(const char* watchName, const char* folder, StartedProcess* started,
+                          SetupWaitHooks& hooks, int32_t& waitingForSetup) {
   char path[AWAITED_PATH_SIZE];
   JoinPath(folder, watchName, path, sizeof path);
-  runState.waitingForSetup = 1;
+  waitingForSetup = 1;
   const SetupStart start = AwaitSetupStart(path, started, hooks);
-  if (start == SetupStart::STOPPED) return;
+  if (start == SetupStart::STOPPED) return SetupWaitEnd::STOPPED;
   if (start == SetupStart::SEEN) {
     hooks.HideProgressAndMinimise();
     hooks.PumpMessages();
-    if (!AwaitSetupEnd(path, started, hooks)) return;
+    if (!AwaitSetupEnd(path, started, hooks)) return SetupWaitEnd::STOPPED;
   }
-  runState.waitingForSetup = 0;
+  waitingForSetup = 0;
+  return SetupWaitEnd::OVER;
 }
 
 }  // namespace vzn

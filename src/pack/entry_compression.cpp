@@ -120,7 +120,7 @@ class ArchiveCompressor {
       return false;
     }
     const int32_t result = check_.Decode(packedFile, facts);
-    if (result == UNPACK_RESULT_NO_MEMORY) {
+    if (result == RESULT_OUT_OF_MEMORY) {
       *error = "not enough memory to check the packed data";
       return false;
     }

@@ -8,7 +8,7 @@ namespace vzn {
 class PackedCheck::Host final : public UnpackHost {
  public:
   bool SwitchToNextVolume(UnpackStream&) override {
-    resultCode = UNPACK_RESULT_BAD_DATA;
+    resultCode = RESULT_INVALID_DATA;
     return false;
   }
   bool ReportProgressToCaller(int32_t, int32_t) override { return true; }

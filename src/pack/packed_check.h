@@ -23,7 +23,7 @@ class PackedCheck {
 
   // Decodes the entry from packedFile's position without writing anything.
   // The unpack step's result: 0 when the CRC register came out as
-  // entry.crc, UNPACK_RESULT_NO_MEMORY when the run could not be prepared.
+  // entry.crc, RESULT_OUT_OF_MEMORY when the run could not be prepared.
   int32_t Decode(FileHandle packedFile, const UnpackEntry& entry);
   // Forgets every decoder's state, as a new extraction run starts: for an
   // entry that is stored instead after all, which the extraction's decoders

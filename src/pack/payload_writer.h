@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/sfx_settings.h"
+#include "payload/payload_layout.h"
 
 namespace vzn {
 

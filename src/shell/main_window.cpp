@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "fs/path.h"
-#include "handoff/installation_run.h"
+#include "shell/installation_run.h"
 #include "shell/entry_format.h"
 #include "shell/language_table.h"
-#include "shell/result_codes.h"
+#include "shell/final_message.h"
 #include "shell/run_driver.h"
 #include "shell/run_state.h"
 #include "shell/sfx_settings.h"

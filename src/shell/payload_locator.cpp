@@ -7,7 +7,7 @@
 #include "fs/file.h"
 #include "fs/path.h"
 #include "shell/language_table.h"
-#include "shell/result_codes.h"
+#include "shell/final_message.h"
 #include "shell/run_state.h"
 #include "shell/sfx_settings.h"
 #include "sys/environment.h"

@@ -1,10 +1,10 @@
 #include "shell/program_main.h"
 
 #include "handoff/folder_cleanup.h"
-#include "handoff/installation_run.h"
+#include "shell/final_message.h"
+#include "shell/installation_run.h"
 #include "shell/main_window.h"
 #include "shell/payload_locator.h"
-#include "shell/result_codes.h"
 #include "shell/run_state.h"
 #include "shell/sfx_settings.h"
 #include "sys/environment.h"

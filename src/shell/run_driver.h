@@ -1,7 +1,7 @@
 #pragma once
 // The shell's three operations on the archive inside the program's own file
 // (runState.ownPath). Each opens the one archive object and closes it again.
-#include "shell/result_codes.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 

@@ -1,17 +1,7 @@
 #include "shell/sfx_settings.h"
 
-#include <cstring>
-
 namespace vzn {
 
 SfxSettings sfxSettings;
-
-bool IsSfxHeader(const uint8_t* bytes) {
-  SfxHeader header;
-  std::memcpy(&header, bytes, sizeof header);
-  return std::memcmp(header.magic, SFX_MAGIC, sizeof SFX_MAGIC) == 0 &&
-         header.stamp == SFX_STAMP && header.version >= SFX_VERSION &&
-         header.languageTextLength > 0 && header.languageTextLength <= LANGUAGE_TEXT_LIMIT;
-}
 
 }  // namespace vzn

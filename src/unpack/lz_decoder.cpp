@@ -60,7 +60,7 @@ void LzDecoder::Run(uint32_t filterHeaderFlag, bool solid, uint32_t dictionarySi
   // A solid entry with a smaller window than the entry before it may find
   // the positions beyond its window's end, which the format gives no meaning.
   if (position_ >= dictionarySize || flushed_ > dictionarySize) {
-    return unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
+    return unpacker_.Fail(RESULT_INVALID_DATA);
   }
   dictionarySize_ = dictionarySize;
   lz::BuildDistanceSlots(dictionarySize, &slots_);
@@ -100,7 +100,7 @@ void LzDecoder::DecodeBlocks() {
       uint32_t rangeBytes = 0;
       const Block block = ReadBlockHeader(&rangeBytes);
       if (block == Block::FAILED) {
-        unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
+        unpacker_.Fail(RESULT_INVALID_DATA);
         break;
       }
       if (block == Block::RANGE_CODED) {
@@ -220,7 +220,7 @@ uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
     }
     uint32_t length, distance;
     if (!DecodeMatch(symbol, bits, &length, &distance) || !MatchAllowed(length, distance, position - start)) {
-      unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
+      unpacker_.Fail(RESULT_INVALID_DATA);
       break;
     }
     // Every match goes into the history, repeats of either kind included.

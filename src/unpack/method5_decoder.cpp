@@ -34,7 +34,7 @@ void Method5Decoder::Run() {
   bits_ = &unpacker_.Bits();
   bits_->Start();
   ReadParameters();
-  if (!RecordFitsEntry()) return unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
+  if (!RecordFitsEntry()) return unpacker_.Fail(RESULT_INVALID_DATA);
   bufferFill_ = 0;
   CopyRaw(parameters_.leadingRaw);
   const bool twoChannels = parameters_.channels == 2;
@@ -275,7 +275,7 @@ void Method5Decoder::Flush() {
 
 // Ends the section; what was decoded before still goes out.
 bool Method5Decoder::FailBadData() {
-  unpacker_.Fail(UNPACK_RESULT_BAD_DATA);
+  unpacker_.Fail(RESULT_INVALID_DATA);
   return false;
 }
 

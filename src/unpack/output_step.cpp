@@ -26,7 +26,7 @@ void Unpacker::WriteOutput(const uint8_t* bytes, uint32_t count) {
 
 bool Unpacker::WriteChunk(const uint8_t* bytes, uint32_t count) {
   if (host_.discard || WriteBytes(host_.outputFile, bytes, count) == int64_t(count)) return true;
-  Fail(UNPACK_RESULT_WRITE_FAILED);
+  Fail(RESULT_DISK_FULL);
   return false;
 }
 
@@ -43,7 +43,7 @@ void Unpacker::CountOutput(uint32_t count) {
 bool Unpacker::ReportProgress() {
   const int32_t percent = ProgressPercent(stream_.bytesProduced, stream_.unpackedSize);
   if (host_.ReportProgressToCaller(percent, stream_.lastChunkSize)) return true;
-  Fail(UNPACK_RESULT_STOPPED);
+  Fail(RESULT_STOPPED);
   return false;
 }
 

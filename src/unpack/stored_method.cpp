@@ -10,7 +10,7 @@ namespace vzn {
 void Unpacker::CopyStored() {
   if (!copyBuffer_) copyBuffer_ = static_cast<uint8_t*>(std::malloc(COPY_BUFFER_SIZE));
   if (!copyBuffer_) {
-    Fail(UNPACK_RESULT_NO_MEMORY);
+    Fail(RESULT_OUT_OF_MEMORY);
     return;
   }
   int64_t remaining = stream_.unpackedSize;

@@ -53,7 +53,7 @@ bool Unpacker::StartRun() {
   // Plain allocation keeps the out-of-memory path free of exceptions.
   void* block = std::malloc(sizeof(BitReader));
   if (!block) {
-    Fail(UNPACK_RESULT_NO_MEMORY);
+    Fail(RESULT_OUT_OF_MEMORY);
     return false;
   }
   bitReader_ = new (block) BitReader(*this);
@@ -77,7 +77,7 @@ void Unpacker::Release() {
 
 void Unpacker::DecodeEntry(const UnpackEntry& entry) {
   if (entry.version != kVersionWithDecoders && entry.version != kVersionStoredOnly) {
-    Fail(UNPACK_RESULT_UNKNOWN_FORMAT);
+    Fail(RESULT_UNKNOWN_FORMAT);
     return;
   }
   FillStream(entry);
@@ -106,7 +106,7 @@ void Unpacker::RunMethod(const UnpackEntry& entry) {
     if (entry.method <= kLastCompressedMethod) {
       DecodeCompressed(entry);
     } else {
-      Fail(UNPACK_RESULT_UNKNOWN_METHOD);
+      Fail(RESULT_UNKNOWN_METHOD);
     }
   }
 }
@@ -116,26 +116,24 @@ void Unpacker::RunMethod(const UnpackEntry& entry) {
 void Unpacker::DecodeCompressed(const UnpackEntry& entry) {
   if (entry.method == kMethodPcm) {
     if (!method5Decoder_) method5Decoder_ = CreateDecoder<Method5Decoder>(*this);
-    if (!method5Decoder_) return Fail(UNPACK_RESULT_NO_MEMORY);
+    if (!method5Decoder_) return Fail(RESULT_OUT_OF_MEMORY);
     return method5Decoder_->Run();
   }
   const uint32_t dictionaryCode = (entry.flags >> 8) & 0xF;
-  if (dictionaryCode > kLargestDictionaryCode) return Fail(UNPACK_RESULT_BAD_DATA);
+  if (dictionaryCode > kLargestDictionaryCode) return Fail(RESULT_INVALID_DATA);
   if (!lzDecoder_) lzDecoder_ = CreateDecoder<LzDecoder>(*this);
-  if (!lzDecoder_) return Fail(UNPACK_RESULT_NO_MEMORY);
+  if (!lzDecoder_) return Fail(RESULT_OUT_OF_MEMORY);
   lzDecoder_->Run(entry.filterHeaderFlag, (entry.flags & kFlagSolid) != 0,
                   uint32_t(1) << (dictionaryCode + 15));
 }
 
-// A mismatch replaces any earlier failure except a stop by the user.
+// A mismatch replaces any earlier failure except a stop by the user: the
+// exception to the failure rule that sys/result_code.h states.
 void Unpacker::JudgeCrc(const UnpackEntry& entry) {
-  if (stream_.crc == stream_.expectedCrc || host_.resultCode == UNPACK_RESULT_STOPPED) return;
-  host_.resultCode = entry.encryption != 0 ? UNPACK_RESULT_CRC_ENCRYPTED : UNPACK_RESULT_CRC;
+  if (stream_.crc == stream_.expectedCrc || host_.resultCode == RESULT_STOPPED) return;
+  host_.resultCode = entry.encryption != 0 ? RESULT_ENCRYPTED_CHECKSUM_ERROR : RESULT_CHECKSUM_ERROR;
 }
 
-// The result code is sticky: the first failure stands.
-void Unpacker::Fail(int32_t code) {
-  if (host_.resultCode == 0) host_.resultCode = code;
-}
+void Unpacker::Fail(int32_t code) { RecordFailure(host_.resultCode, code); }
 
 }  // namespace vzn

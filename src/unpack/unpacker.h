@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "crypto/aes.h"
+#include "sys/result_code.h"
 #include "unpack/unpack_stream.h"
 
 namespace vzn {
@@ -11,16 +12,6 @@ namespace vzn {
 class BitReader;
 class LzDecoder;
 class Method5Decoder;
-
-// Result codes that the unpack step sets in the host.
-constexpr int32_t UNPACK_RESULT_NO_MEMORY = 8;
-constexpr int32_t UNPACK_RESULT_WRITE_FAILED = 101;
-constexpr int32_t UNPACK_RESULT_STOPPED = 2926;
-constexpr int32_t UNPACK_RESULT_UNKNOWN_FORMAT = 9500;   // version or encryption kind
-constexpr int32_t UNPACK_RESULT_UNKNOWN_METHOD = 9960;
-constexpr int32_t UNPACK_RESULT_CRC_ENCRYPTED = 9961;    // commonly a wrong password
-constexpr int32_t UNPACK_RESULT_CRC = 9962;
-constexpr int32_t UNPACK_RESULT_BAD_DATA = 9964;       // invalid packed data
 
 class Unpacker {
  public:
@@ -71,7 +62,7 @@ class Unpacker {
   bool ReportProgress();
 
   // The host's sticky result code: decoders stop at their next check once
-  // it is not 0, and set it through Fail (the first failure stands).
+  // it is not 0, and set it through Fail (the rule of sys/result_code.h).
   int32_t ResultCode() const { return host_.resultCode; }
   void Fail(int32_t code);
   // Decode and check, write nothing.

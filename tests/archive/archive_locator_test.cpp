@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/reader_fixture.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(ArchiveLocatorTest, ADeclinedPromptForTheCommentStillFindsTheArchive) {
   const Bytes comment = testing::Encrypted(testing::CommentBlock(0, Bytes{'H', 'i'}), "pw");
   ASSERT_TRUE(Locate(testing::Concat({testing::ArchiveHeader(0x0022), comment})));
   EXPECT_EQ(reader.archiveHeaderSize, 25u);
-  EXPECT_EQ(harness.resultCode, ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(harness.resultCode, RESULT_STOPPED);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/reader_fixture.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 namespace {
@@ -53,12 +53,12 @@ TEST_F(BlockReaderTest, DamagedPlainBlocksEndWithTheirCodes) {
     int32_t code;
   };
   const Case cases[] = {
-      {"1 header byte", Bytes(kDirectory.begin(), kDirectory.begin() + 1), ARCHIVE_READ_FAILED},
-      {"6 header bytes", Bytes(kDirectory.begin(), kDirectory.begin() + 6), ARCHIVE_READ_FAILED},
-      {"body cut short", Bytes(kDirectory.begin(), kDirectory.end() - 1), ARCHIVE_READ_FAILED},
-      {"wrong check", wrongCheck, ARCHIVE_DAMAGED_HEADER},
-      {"size 0", testing::BlockWithSizeField('V', 0, 0, Bytes(20, 0)), ARCHIVE_DAMAGED_HEADER},
-      {"size 6", testing::BlockWithSizeField('V', 0, 6, Bytes(20, 0)), ARCHIVE_DAMAGED_HEADER},
+      {"1 header byte", Bytes(kDirectory.begin(), kDirectory.begin() + 1), RESULT_ACCESS_DENIED},
+      {"6 header bytes", Bytes(kDirectory.begin(), kDirectory.begin() + 6), RESULT_ACCESS_DENIED},
+      {"body cut short", Bytes(kDirectory.begin(), kDirectory.end() - 1), RESULT_ACCESS_DENIED},
+      {"wrong check", wrongCheck, RESULT_INVALID_DATA},
+      {"size 0", testing::BlockWithSizeField('V', 0, 0, Bytes(20, 0)), RESULT_INVALID_DATA},
+      {"size 6", testing::BlockWithSizeField('V', 0, 6, Bytes(20, 0)), RESULT_INVALID_DATA},
   };
   for (const Case& c : cases) {
     harness.resultCode = 0;
@@ -92,11 +92,11 @@ TEST_F(BlockReaderTest, DecliningOrHavingNoPromptEndsWith2926) {
   const Bytes framed = testing::Encrypted(kDirectory, "pw");
   harness.resultCode = 0;
   EXPECT_FALSE(Read(framed, true));  // no callback at all
-  EXPECT_EQ(harness.resultCode, ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(harness.resultCode, RESULT_STOPPED);
   harness.UsePasswords({"wrong", "wrong again"});
   harness.resultCode = 0;
   EXPECT_FALSE(Read(framed, true));
-  EXPECT_EQ(harness.resultCode, ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(harness.resultCode, RESULT_STOPPED);
   EXPECT_EQ(harness.passwords.calls, 2u);
   EXPECT_EQ(harness.passwords.previous.size(), 3u);  // the third prompt was declined
 }
@@ -110,7 +110,7 @@ TEST_F(BlockReaderTest, DecryptedSizesOutsideTheStoredLengthFailTheCheck) {
     harness.passwords.calls = 0;
     harness.resultCode = 0;
     EXPECT_FALSE(Read(testing::Encrypted(block, "pw"), true)) << size;
-    EXPECT_EQ(harness.resultCode, ARCHIVE_STOPPED_BY_USER) << size;
+    EXPECT_EQ(harness.resultCode, RESULT_STOPPED) << size;
   }
 }
 
@@ -123,10 +123,10 @@ TEST_F(BlockReaderTest, DamagedEncryptedFramingEndsWithItsCode) {
     int32_t code;
   };
   const Case cases[] = {
-      {"1 length byte", Bytes{0x10}, ARCHIVE_READ_FAILED},
-      {"cipher cut short", Bytes(framed.begin(), framed.end() - 1), ARCHIVE_READ_FAILED},
-      {"length below a header", Bytes{6, 0, 1, 2, 3, 4, 5, 6}, ARCHIVE_DAMAGED_HEADER},
-      {"length 0", Bytes{0, 0}, ARCHIVE_DAMAGED_HEADER},
+      {"1 length byte", Bytes{0x10}, RESULT_ACCESS_DENIED},
+      {"cipher cut short", Bytes(framed.begin(), framed.end() - 1), RESULT_ACCESS_DENIED},
+      {"length below a header", Bytes{6, 0, 1, 2, 3, 4, 5, 6}, RESULT_INVALID_DATA},
+      {"length 0", Bytes{0, 0}, RESULT_INVALID_DATA},
   };
   for (const Case& c : cases) {
     harness.resultCode = 0;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/reader_fixture.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 namespace {
@@ -89,7 +89,7 @@ TEST_F(CommentBlockTest, BlocksThatCannotBeACommentAreDamaged) {
     harness.resultCode = 0;
     EXPECT_EQ(Decode(*block), "(none)");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(harness.resultCode, ARCHIVE_DAMAGED_HEADER);
+    EXPECT_EQ(harness.resultCode, RESULT_INVALID_DATA);
   }
   EXPECT_EQ(Decode(testing::CommentBlock(0, Bytes(8192 - 13, 'x'))).size(), 8192u - 13);
 }
@@ -116,7 +116,7 @@ TEST_F(CommentBlockTest, AFailedReadReturnsZeroWithItsCode) {
   const Bytes comment = testing::CommentBlock(0, Bytes{'n', 'o', 't', 'e'});
   ASSERT_TRUE(harness.OpenArchive(Bytes(comment.begin(), comment.end() - 1)));
   EXPECT_EQ(harness.reader.ReadCommentBlock(0, nullptr), 0u);
-  EXPECT_EQ(harness.resultCode, ARCHIVE_READ_FAILED);
+  EXPECT_EQ(harness.resultCode, RESULT_ACCESS_DENIED);
   EXPECT_EQ(harness.reader.archiveComment, nullptr);
 }
 

@@ -52,8 +52,8 @@ TEST(EntryListTest, PatternsAreOwnedCopiesInOrder) {
   EXPECT_EQ(list->count, 3u);
   EXPECT_EQ(list->last->next, nullptr);
   EXPECT_STREQ(static_cast<const char*>(list->last->item), "");
-  EXPECT_EQ(AppendPattern(nullptr, "*"), LIST_RESULT_OUT_OF_MEMORY);
-  EXPECT_EQ(AppendPattern(list.get(), nullptr), LIST_RESULT_OUT_OF_MEMORY);
+  EXPECT_EQ(AppendPattern(nullptr, "*"), RESULT_OUT_OF_MEMORY);
+  EXPECT_EQ(AppendPattern(list.get(), nullptr), RESULT_OUT_OF_MEMORY);
   EXPECT_EQ(list->count, 3u);
 }
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "archive/archive_result.h"
 #include "archive/block_fixture.h"
 #include "archive/reader_fixture.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(HeaderDecryptionTest, NoPasswordToBeHadStopsWith2926AndLeavesTheBytes) {
     Bytes buffer = CipherOf(plain, "x");
     const Bytes before = buffer;
     EXPECT_EQ(decryption.DecryptHeaderBlock(buffer.data(), 16, 0, resultCode), 0);
-    EXPECT_EQ(resultCode, ARCHIVE_STOPPED_BY_USER);
+    EXPECT_EQ(resultCode, RESULT_STOPPED);
     EXPECT_EQ(buffer, before);
   }
 }
@@ -85,7 +85,7 @@ TEST_F(HeaderDecryptionTest, AGivenPasswordIsUsedWithoutAPromptUntilCleared) {
   EXPECT_STREQ(decryption.currentDirectoryPassword, "");
   buffer = CipherOf(plain, "known");
   EXPECT_EQ(decryption.DecryptHeaderBlock(buffer.data(), 16, 0, resultCode), 0);
-  EXPECT_EQ(resultCode, ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(resultCode, RESULT_STOPPED);
 }
 
 TEST_F(HeaderDecryptionTest, AnAnswerFillingTheWholeBufferIsCutToThePathCapacity) {

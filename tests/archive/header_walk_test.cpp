@@ -6,10 +6,10 @@
 #include <string>
 
 #include "archive/archive_reader.h"
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/reader_fixture.h"
 #include "sys/file_time.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 namespace {
@@ -153,7 +153,7 @@ TEST_F(HeaderWalkTest, AuxiliaryCountsThatOverflowAreDamage) {
     harness.resultCode = 0;
     Start(Concat({testing::AuxiliaryBlock(1, c.a, c.b), testing::EndBlock()}));
     EXPECT_FALSE(harness.Next()->ok) << c.a << " " << c.b;
-    EXPECT_EQ(harness.resultCode, ARCHIVE_DAMAGED_HEADER);
+    EXPECT_EQ(harness.resultCode, RESULT_INVALID_DATA);
     EXPECT_EQ(reader.walkPosition, kFirst);
   }
 }
@@ -227,7 +227,7 @@ TEST_F(HeaderWalkTest, AContinuedPartIsAcceptedOnlyWhenAllowed) {
   reader.walkPosition = first;
   auto refused = harness.Next();
   EXPECT_FALSE(refused->ok);
-  EXPECT_EQ(harness.resultCode, ARCHIVE_CONTINUATION_NOT_ALLOWED);
+  EXPECT_EQ(harness.resultCode, RESULT_CONTINUATION_NOT_ALLOWED);
   harness.resultCode = 0;
   reader.walkPosition = first;
   reader.continuationAllowed = true;  // as after a volume switch
@@ -320,19 +320,19 @@ TEST_F(HeaderWalkTest, DamagedBlocksEndTheWalkWithTheirCodes) {
   };
   const Case cases[] = {
       {"file block too short for its fields", testing::BlockWithSizeField('D', 0, 34, Bytes(27, 0)),
-       ARCHIVE_DAMAGED_HEADER},
+       RESULT_INVALID_DATA},
       {"64-bit file block too short", testing::BlockWithSizeField('D', 0x0080, 42, Bytes(35, 0)),
-       ARCHIVE_DAMAGED_HEADER},
-      {"directory block too short", testing::BlockWithSizeField('V', 0, 12, Bytes(5, 0)), ARCHIVE_DAMAGED_HEADER},
-      {"auxiliary block too short", testing::Block('X', 0, Bytes(20, 0)), ARCHIVE_DAMAGED_HEADER},
+       RESULT_INVALID_DATA},
+      {"directory block too short", testing::BlockWithSizeField('V', 0, 12, Bytes(5, 0)), RESULT_INVALID_DATA},
+      {"auxiliary block too short", testing::Block('X', 0, Bytes(20, 0)), RESULT_INVALID_DATA},
       {"times block too short", Concat({entry, testing::ExtensionBlock("PHVZ", Bytes(23, 0))}),
-       ARCHIVE_DAMAGED_HEADER},
-      {"block size below 7", Bytes{0, 0, 'D', 0, 0, 3, 0}, ARCHIVE_DAMAGED_HEADER},
-      {"wrong check in the chain", Concat({entry, Bytes{0, 0, 'I', 0, 0, 7, 0}}), ARCHIVE_DAMAGED_HEADER},
-      {"entry cut short", Bytes(entry.begin(), entry.end() - 2), ARCHIVE_READ_FAILED},
+       RESULT_INVALID_DATA},
+      {"block size below 7", Bytes{0, 0, 'D', 0, 0, 3, 0}, RESULT_INVALID_DATA},
+      {"wrong check in the chain", Concat({entry, Bytes{0, 0, 'I', 0, 0, 7, 0}}), RESULT_INVALID_DATA},
+      {"entry cut short", Bytes(entry.begin(), entry.end() - 2), RESULT_ACCESS_DENIED},
       {"comment of another type",
-       Concat({File("c", 0x0020), testing::Block('Z', 0, Bytes(8, 0))}), ARCHIVE_DAMAGED_HEADER},
-      {"comment cut short", Concat({File("c", 0x0020), Bytes{1, 2, 3}}), ARCHIVE_READ_FAILED},
+       Concat({File("c", 0x0020), testing::Block('Z', 0, Bytes(8, 0))}), RESULT_INVALID_DATA},
+      {"comment cut short", Concat({File("c", 0x0020), Bytes{1, 2, 3}}), RESULT_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
     harness.resultCode = 0;
@@ -347,7 +347,7 @@ TEST_F(HeaderWalkTest, APackedSizeBeyondTheLargestPositionIsDamage) {
     harness.resultCode = 0;
     Start(Concat({File("far", 0x0080, packedSize), testing::EndBlock()}));
     EXPECT_FALSE(harness.Next()->ok) << packedSize;
-    EXPECT_EQ(harness.resultCode, ARCHIVE_DAMAGED_HEADER);
+    EXPECT_EQ(harness.resultCode, RESULT_INVALID_DATA);
     EXPECT_EQ(reader.walkPosition, kFirst);
   }
 }
@@ -399,7 +399,7 @@ TEST_F(EncryptedWalkTest, DecliningThePromptEndsTheWalkWith2926) {
   harness.UsePasswords({"wrong"});
   StartEncrypted(Concat({testing::Encrypted(File("a"), "pw"), testing::Encrypted(testing::EndBlock(), "pw")}));
   EXPECT_FALSE(harness.Next()->ok);
-  EXPECT_EQ(harness.resultCode, ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(harness.resultCode, RESULT_STOPPED);
   EXPECT_EQ(harness.passwords.calls, 1u);
 }
 

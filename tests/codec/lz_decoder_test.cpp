@@ -258,7 +258,7 @@ TEST(LzDecoderTest, DistanceSlotsOfLargeWindows) {
     LzEntry entry = EntryFor(beyond, fill, c.code);
     entry.unpackedSize += 4;
     const LzOutcome refused = DecodeOne(entry);
-    EXPECT_EQ(refused.result, UNPACK_RESULT_BAD_DATA);
+    EXPECT_EQ(refused.result, RESULT_INVALID_DATA);
     EXPECT_EQ(refused.output, fill);
   }
 }
@@ -506,7 +506,7 @@ TEST(LzDecoderTest, FailedWriteLeavesTheChunkOutOfTheCrc) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());
   harness.OpenArchive(entry.packed);
-  EXPECT_EQ(harness.Decode(entry.Record()), UNPACK_RESULT_CRC);
+  EXPECT_EQ(harness.Decode(entry.Record()), RESULT_CHECKSUM_ERROR);
 }
 
 // A last match may run beyond the entry's size; only the entry's bytes leave.
@@ -620,12 +620,12 @@ TEST(LzDecoderTest, InvalidDataEndsTheEntry) {
     LzEntry entry = EntryFor(w, good, kCode32K);
     entry.unpackedSize = good.size() + 100;
     const LzOutcome outcome = DecodeOne(entry);
-    EXPECT_EQ(outcome.result, UNPACK_RESULT_BAD_DATA);
+    EXPECT_EQ(outcome.result, RESULT_INVALID_DATA);
     EXPECT_EQ(outcome.output, good);
 
     // With the CRC of the whole entry, the check replaces the code.
     entry.crc ^= 1;
-    EXPECT_EQ(DecodeOne(entry).result, UNPACK_RESULT_CRC);
+    EXPECT_EQ(DecodeOne(entry).result, RESULT_CHECKSUM_ERROR);
   }
 }
 
@@ -663,7 +663,7 @@ TEST(LzDecoderTest, SolidEntryRefusesAWindowPositionBeyondItsSize) {
   const std::vector<LzOutcome> outcomes =
       DecodeLzRun(harness, {EntryFor(first, firstBytes, kCode32K + 1), secondEntry});
   EXPECT_EQ(outcomes[0].result, 0);
-  EXPECT_EQ(outcomes[1].result, UNPACK_RESULT_BAD_DATA);
+  EXPECT_EQ(outcomes[1].result, RESULT_INVALID_DATA);
   EXPECT_TRUE(outcomes[1].output.empty());
 }
 

@@ -47,7 +47,7 @@ TEST(Method5DecoderTest, CrcCoversTheRecord) {
   EXPECT_NE(one.CrcWith(expected), other.CrcWith(expected));
   EXPECT_EQ(DecodeMethod5(one.Finish(), one.CrcWith(expected), 3).result, 0);
   const Method5Outcome outcome = DecodeMethod5(other.Finish(), one.CrcWith(expected), 3);
-  EXPECT_EQ(outcome.result, UNPACK_RESULT_CRC);
+  EXPECT_EQ(outcome.result, RESULT_CHECKSUM_ERROR);
   EXPECT_EQ(outcome.output, expected);
 }
 
@@ -160,7 +160,7 @@ TEST(Method5DecoderTest, RawSectionEndsWhenTheStreamRunsDry) {
   Method5StreamWriter stream;
   stream.Record(0, 1 << 30, 0, 1, 16);
   const Method5Outcome outcome = DecodeMethod5(stream.Finish(), stream.CrcWith({}), uint64_t(1) << 30);
-  EXPECT_EQ(outcome.result, UNPACK_RESULT_CRC);
+  EXPECT_EQ(outcome.result, RESULT_CHECKSUM_ERROR);
   EXPECT_LT(outcome.output.size(), size_t(1) << 20);
 }
 
@@ -281,9 +281,9 @@ TEST(Method5DecoderTest, BadDataEndsTheSection) {
     c.write(stream);
     const Bytes packed = stream.Finish();
     const Method5Outcome outcome = DecodeMethod5(packed, stream.CrcWith(c.produced), 5000);
-    EXPECT_EQ(outcome.result, UNPACK_RESULT_BAD_DATA);
+    EXPECT_EQ(outcome.result, RESULT_INVALID_DATA);
     EXPECT_EQ(outcome.output, c.produced);
-    EXPECT_EQ(DecodeMethod5(packed, stream.CrcWith(c.produced) ^ 1, 5000).result, UNPACK_RESULT_CRC);
+    EXPECT_EQ(DecodeMethod5(packed, stream.CrcWith(c.produced) ^ 1, 5000).result, RESULT_CHECKSUM_ERROR);
   }
 }
 

@@ -198,7 +198,7 @@ TEST(Method5Test, CrcCoversTheRecord) {
   EXPECT_NE(one.crc, other.crc);
   EXPECT_EQ(DecodeMethod5(other.packed, other.crc, file.bytes.size()).result, 0);
   const Method5Outcome outcome = DecodeMethod5(other.packed, one.crc, file.bytes.size());
-  EXPECT_EQ(outcome.result, UNPACK_RESULT_CRC);
+  EXPECT_EQ(outcome.result, RESULT_CHECKSUM_ERROR);
   EXPECT_EQ(outcome.output, file.bytes);
 }
 

@@ -92,9 +92,9 @@ TEST(Aes, RefusedKeyLengthsLeaveNoUsableSchedule) {
     // Stale schedule words must not be run with a broken round count.
     Bytes block(16, 0xC3);
     EXPECT_EQ(0, AesDecryptBlock(block.data(), block.data(), decryption));
-    EXPECT_EQ(AES_RESULT_NO_KEY, DecryptPacked(block.data(), 16, AES_KIND_128, decryption));
+    EXPECT_EQ(RESULT_INVALID_ARGUMENTS, DecryptPacked(block.data(), 16, AES_KIND_128, decryption));
     EXPECT_EQ(0, AesEncryptBlock(block.data(), block.data(), encryption));
-    EXPECT_EQ(AES_RESULT_NO_KEY, EncryptPacked(block.data(), 16, encryption));
+    EXPECT_EQ(RESULT_INVALID_ARGUMENTS, EncryptPacked(block.data(), 16, encryption));
     EXPECT_EQ(Bytes(16, 0xC3), block);
   }
 }
@@ -108,7 +108,7 @@ TEST(Aes, ContextWithoutDecryptionMarkerIsRefused) {
     Bytes out(16, 0x22);
     EXPECT_EQ(0, AesDecryptBlock(block.data(), out.data(), *context));
     EXPECT_EQ(Bytes(16, 0x22), out);
-    EXPECT_EQ(AES_RESULT_NO_KEY, DecryptPacked(block.data(), 16, AES_KIND_256, *context));
+    EXPECT_EQ(RESULT_INVALID_ARGUMENTS, DecryptPacked(block.data(), 16, AES_KIND_256, *context));
     EXPECT_EQ(Bytes(16, 0x11), block);
   }
 }
@@ -117,7 +117,7 @@ TEST(Aes, UnknownKindDecryptsNothing) {
   const AesDecryptContext context = DecryptionKey(RandomBytes(16, 1));
   for (uint32_t kind : {0u, 3u, 0xFFFFFFFFu}) {
     Bytes bytes = RandomBytes(64, 2);
-    EXPECT_EQ(AES_RESULT_UNKNOWN_KIND, DecryptPacked(bytes.data(), 64, kind, context));
+    EXPECT_EQ(RESULT_UNKNOWN_FORMAT, DecryptPacked(bytes.data(), 64, kind, context));
     EXPECT_EQ(RandomBytes(64, 2), bytes);
   }
 }
@@ -144,7 +144,7 @@ TEST(Aes, PackedCountCoversWholeBlocks) {
 
 #if VZN_CPU_X86
 TEST(Aes, InstructionPathMatchesPortablePath) {
-  if (!AesNiAvailable()) GTEST_SKIP() << "no AES instructions on this processor";
+  if (!CpuHasAes()) GTEST_SKIP() << "no AES instructions on this processor";
   for (uint32_t keyLength : {16u, 24u, 32u}) {
     // Enough blocks for the interleaved lanes and every length of tail.
     for (uint32_t blocks : {1u, 7u, 8u, 9u, 8u * 5 + 7}) {

@@ -82,11 +82,11 @@ TEST(RsaChunksTest, AnyFailingPieceLeavesNothing) {
     Bytes input = good;
     input.insert(input.end(), bad.begin(), bad.end());
     const Outcome outcome = Decrypt(input, key);
-    EXPECT_EQ(outcome.result, RSA_CHUNKS_FAILED);
+    EXPECT_EQ(outcome.result, RESULT_SIGNATURE_UNCHECKABLE);
     EXPECT_TRUE(outcome.data.empty());
   }
   // A piece longer than a 512-bit key's blocks.
-  EXPECT_EQ(Decrypt(good, IdentityKey(512)).result, RSA_CHUNKS_FAILED);
+  EXPECT_EQ(Decrypt(good, IdentityKey(512)).result, RESULT_SIGNATURE_UNCHECKABLE);
 }
 
 }  // namespace

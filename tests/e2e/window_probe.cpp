@@ -8,6 +8,10 @@
 //   window_probe centre TITLE ID  the screen point at the centre of control ID
 //   window_probe wait TITLE SECONDS         until such a window is open
 //   window_probe wait-gone TITLE SECONDS    until none is
+//   window_probe handle TITLE               the window's handle, a number
+//   window_probe wait-other TITLE HANDLE SECONDS  until the window of that
+//                                 title is not HANDLE any more (closed, or
+//                                 another one opened in its place)
 //   window_probe wait-shown TITLE ID SECONDS  until its control ID shows
 //   window_probe wait-minimised TITLE SECONDS until it is minimised
 //   window_probe restore TITLE    brings a minimised window back, as a click
@@ -17,6 +21,7 @@
 // Exit status 1 when no such window is open (or the wait timed out).
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +77,12 @@ int main(int argc, char** argv) {
     return WaitFor(std::atof(argv[3]), [&] { return FindWindowA(nullptr, title) != nullptr; });
   if (std::strcmp(argv[1], "wait-gone") == 0 && argc > 3)
     return WaitFor(std::atof(argv[3]), [&] { return FindWindowA(nullptr, title) == nullptr; });
+  if (std::strcmp(argv[1], "wait-other") == 0 && argc > 4) {
+    const unsigned long long old = std::strtoull(argv[3], nullptr, 10);
+    return WaitFor(std::atof(argv[4]), [&] {
+      return reinterpret_cast<uintptr_t>(FindWindowA(nullptr, title)) != old;
+    });
+  }
   if (std::strcmp(argv[1], "wait-shown") == 0 && argc > 4) {
     const int id = std::atoi(argv[3]);
     return WaitFor(std::atof(argv[4]), [&] {
@@ -87,6 +98,10 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "load") == 0) return LoadLibraryA(argv[2]) != nullptr ? 0 : 1;
   const HWND window = FindWindowA(nullptr, title);
   if (window == nullptr) return 1;
+  if (std::strcmp(argv[1], "handle") == 0) {
+    std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    return 0;
+  }
   if (std::strcmp(argv[1], "restore") == 0) {
     ShowWindow(window, SW_RESTORE);
     return 0;

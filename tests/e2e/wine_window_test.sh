@@ -60,6 +60,12 @@ click() {  # click TITLE ID: a mouse click on the centre of that control
   xdotool mousemove $point click 1
   sleep 0.3
 }
+answer() {  # answer TITLE ID: clicks that button and waits until the window has closed
+  local old
+  old=$(probe handle "$1") || { fail "no window '$1' to answer"; return 1; }
+  click "$1" "$2" || return 1
+  probe wait-other "$1" "$old" 10 || fail "the window '$1' stays after its button $2"
+}
 wait_for() {  # wait_for TITLE [SECONDS]
   probe wait "$1" "${2:-15}" || { fail "the window '$1' did not open"; return 1; }
   sleep 0.3  # drawn
@@ -114,7 +120,7 @@ if wait_for "$title"; then
     shot info
     info=$(probe describe Information)
     contains "About shows the installer's info text" "Made by the window test.||VZN installer" "$info"
-    click Information 1
+    answer Information 1
   fi
   click "$title" 2
 fi
@@ -130,7 +136,7 @@ if wait_for "$title"; then
     expect "About without info text: entry 47 alone" "VZN installer" \
       "$(probe describe Information | grep -o 'text=VZN installer' | head -n 1 | sed 's/text=//')"
     [ -z "$(probe describe Information | grep 'text=||')" ] || fail "About without info text: no empty lines first"
-    click Information 1
+    answer Information 1
   fi
   click "$title" 2
 fi
@@ -142,7 +148,7 @@ prompt_run() {  # prompt_run STYLE ANSWER_ID ACCEPTED
   start "prompt-$1.exe"
   if wait_for Note; then
     [ "$3" = yes ] && [ "$1" = yes-no ] && shot prompt
-    click Note "$2"
+    answer Note "$2"
     if [ "$3" = yes ]; then
       wait_for "$title" && click "$title" 1
     fi
@@ -181,7 +187,7 @@ if wait_for "$title"; then
     if wait_for Error; then
       shot stopped
       contains "Cancel during extraction: the final message" "ancel" "$(probe describe Error)"
-      click Error 1
+      answer Error 1
     fi
   else
     fail "the progress bar shows during extraction"
@@ -204,7 +210,7 @@ if wait_for "$title"; then
     if wait_for Information; then
       shot confirm-cancel
       contains "Cancel while the setup runs asks" "does not seem to have finished" "$(probe describe Information)"
-      click Information 7
+      answer Information 7
       probe wait-minimised "$title" 5 || fail "No: the window is minimised again"
     fi
   else
@@ -220,8 +226,8 @@ if wait_for "$title" && click "$title" 1 && probe wait-minimised "$title" 20; th
   probe restore "$title"
   sleep 0.3
   click "$title" 2
-  wait_for Information && click Information 6
-  wait_for Error && click Error 1
+  wait_for Information && answer Information 6
+  wait_for Error && answer Error 1
 fi
 finish linger.exe
 expect "Cancel answered Yes: exit status (stopped by the user)" 9 "$status"
@@ -235,14 +241,14 @@ if wait_for "$title"; then
     shot password
     first=$(text_of Password 1140)
     contains "the file password question" "is protected by a password" "$first"
-    type_into Password 1142 wrong && click Password 1
+    type_into Password 1142 wrong && answer Password 1
     if wait_for Password; then
       expect "a wrong password asks again for the same file" "$first" "$(text_of Password 1140)"
     fi
     # every protected file asks; the right password each time
     for _ in 1 2 3 4; do
       probe wait Password 3 || break
-      type_into Password 1142 secret && click Password 1
+      type_into Password 1142 secret && answer Password 1
     done
   fi
 fi
@@ -256,7 +262,7 @@ asked=0
 if wait_for Password; then
   shot directory-password
   contains "the directory password question" "directory of hidden.exe" "$(text_of Password 1140)"
-  type_into Password 1142 hidden && click Password 1
+  type_into Password 1142 hidden && answer Password 1
   asked=1
   if wait_for "$title"; then
     click "$title" 1
@@ -279,15 +285,16 @@ overwrite_run() {  # overwrite_run FIRST_ANSWER SECOND_ANSWER|-: the answers for
     if wait_for "Confirm File Replace"; then
       [ "$1" = 7 ] && shot overwrite
       contains "the overwrite headline names the file" "named 'a.txt'" "$(text_of "Confirm File Replace" 1101)"
-      contains "the existing file's details" "6 bytes|modified on" "$(text_of "Confirm File Replace" 1103)"
-      contains "the new file's details" "12 bytes|modified on" "$(text_of "Confirm File Replace" 1105)"
+      contains "the existing file's details" "6 bytes" "$(text_of "Confirm File Replace" 1103)"
+      contains "the new file's details" "12 bytes" "$(text_of "Confirm File Replace" 1105)"
+      contains "the details' date" "modified on" "$(text_of "Confirm File Replace" 1105)"
       contains "the file type's icon" "icon=1" "$(control "Confirm File Replace" 1102)"
-      click "Confirm File Replace" "$1"
+      answer "Confirm File Replace" "$1"
       if [ "$2" != - ] && wait_for "Confirm File Replace"; then
         contains "the second question" "named 'b.txt'" "$(text_of "Confirm File Replace" 1101)"
-        click "Confirm File Replace" "$2"
+        answer "Confirm File Replace" "$2"
       fi
-      [ "$1" = 2 ] && wait_for Error && click Error 1
+      [ "$1" = 2 ] && wait_for Error && answer Error 1
     fi
   fi
   finish mode0.exe
@@ -326,7 +333,7 @@ if wait_for "$title"; then
   if wait_for "Insert New Disk"; then
     shot next-volume
     contains "the next-volume request" "Please insert disk" "$(text_of "Insert New Disk" 1120)"
-    type_into "Insert New Disk" 1121 "Z:${dir//\//\\}\\moved" && click "Insert New Disk" 1
+    type_into "Insert New Disk" 1121 "Z:${dir//\//\\}\\moved" && answer "Insert New Disk" 1
   fi
 fi
 finish split.exe
@@ -343,7 +350,7 @@ if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
   if wait_for "Digital Signature"; then
     shot signature
     contains "the signature dialog names the signer" "Window Test Signer" "$(text_of "Digital Signature" 1130)"
-    click "Digital Signature" 1
+    answer "Digital Signature" 1
     wait_for "$title" && click "$title" 2
   fi
   finish signed.exe
@@ -366,7 +373,7 @@ for name in $planted_names; do cp "$planted" "planted/$name.dll"; done
   rm -f ./*.loaded
   start window.exe
   if wait_for "$title"; then
-    click "$title" 1010 && wait_for Information && click Information 1
+    click "$title" 1010 && wait_for Information && answer Information 1
     click "$title" 1
   fi
   finish window.exe

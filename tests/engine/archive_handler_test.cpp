@@ -48,7 +48,7 @@ TEST(ArchiveHandler, CreateListTakesTheTwoKindsOnly) {
   }
   EXPECT_EQ(archive.GetResult(), 0);
   EXPECT_EQ(archive.CreateList(2), nullptr);
-  EXPECT_EQ(archive.GetResult(), RESULT_BAD_OPTIONS);
+  EXPECT_EQ(archive.GetResult(), RESULT_INVALID_ARGUMENTS);
   archive.FreeList(nullptr);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "archive/archive_result.h"
 #include "engine/engine_fixture.h"
+#include "sys/result_code.h"
 
 namespace vzn::testing {
 namespace {
@@ -64,10 +64,10 @@ TEST_F(EntryPasswordTest, AWrongPasswordIsAskedForAgainForTheSameEntry) {
 TEST_F(EntryPasswordTest, DecliningTheSecondPromptStopsWith2926AndLeavesNoFile) {
   recorder.passwords = {"wrong"};
   const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(Write(TwoEncrypted(1)), Options(out)), ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(ExtractTo(Write(TwoEncrypted(1)), Options(out)), RESULT_STOPPED);
   EXPECT_EQ(recorder.passwordFileNames.size(), 2u);
   ASSERT_EQ(recorder.done.size(), 1u);
-  EXPECT_EQ(recorder.done[0].result, ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(recorder.done[0].result, RESULT_STOPPED);
   EXPECT_FALSE(Exists(out + "\\dir\\first.txt"));
 }
 
@@ -92,7 +92,7 @@ TEST_F(EntryPasswordTest, WithoutAPromptTheEntryFailsOnceWith9961) {
     ListHolder include(archive, LIST_KIND_PATTERNS, {"*.*"});
     archive.Extract(include.get(), nullptr, nullptr);
     const bool right = std::string(known) == "right";
-    EXPECT_EQ(archive.GetResult(), right ? 0 : UNPACK_RESULT_CRC_ENCRYPTED) << known;
+    EXPECT_EQ(archive.GetResult(), right ? 0 : RESULT_ENCRYPTED_CHECKSUM_ERROR) << known;
     EXPECT_EQ(recorder.done.size(), right ? 2u : 1u) << known;
     EXPECT_EQ(Exists(folder.Path(std::string("out-") + known + "\\dir\\first.txt")), right) << known;
   }
@@ -106,7 +106,7 @@ TEST_F(EntryPasswordTest, AMultiVolumeEntryIsNotRetried) {
   described.items.push_back(Encrypted("big.bin", Pattern(3000, 3), 2));
   recorder.passwords = {"wrong", "right"};
   const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(Write(described), Options(out)), UNPACK_RESULT_CRC_ENCRYPTED);
+  EXPECT_EQ(ExtractTo(Write(described), Options(out)), RESULT_ENCRYPTED_CHECKSUM_ERROR);
   EXPECT_EQ(recorder.passwordFileNames.size(), 1u);
   EXPECT_FALSE(Exists(out + "\\big.bin"));
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/file_times.h"
 #include "archive/output_path.h"
 #include "engine/engine_fixture.h"
 #include "fs/file_info.h"
+#include "sys/result_code.h"
 
 namespace vzn::testing {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(ExtractionRunTest, AnUnselectedDamagedEntryOfASolidArchiveEndsTheRun) {
   ArchiveDescription described = ThreeFiles(true);
   described.items[0] = Damaged("a.txt", "alpha");
   const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(Write(described), Options(out), {"b.txt"}), ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(ExtractTo(Write(described), Options(out), {"b.txt"}), RESULT_INVALID_DATA);
   EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"a.txt"}));
   EXPECT_TRUE(Tree(out).empty());
 }
@@ -78,9 +78,9 @@ TEST_F(ExtractionRunTest, ADamagedEntryIsReportedAs9964AndLeavesNoFile) {
   described.items[1] = Damaged("b.txt", "beta");
   const std::string path = Write(described);
   const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(path, Options(out)), ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(ExtractTo(path, Options(out)), RESULT_INVALID_DATA);
   ASSERT_EQ(recorder.done.size(), 2u);
-  EXPECT_EQ(recorder.done[1].result, ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(recorder.done[1].result, RESULT_INVALID_DATA);
   EXPECT_EQ(Tree(out), (std::vector<std::string>{"a.txt"}));
 
   InspectableArchive second;
@@ -95,7 +95,7 @@ TEST_F(ExtractionRunTest, ADamagedEntryIsReportedAs9964AndLeavesNoFile) {
   second.Extract(include.get(), nullptr, nullptr);
   EXPECT_EQ(second.GetResult(), 0);
   ASSERT_EQ(kept.done.size(), 3u);
-  EXPECT_EQ(kept.done[1].result, ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(kept.done[1].result, RESULT_INVALID_DATA);
   EXPECT_EQ(Tree(folder.Path("kept")), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(Contents(folder.Path("kept\\b.txt")), "beta");
 }
@@ -224,7 +224,7 @@ TEST_F(ExtractionRunTest, HostileNamesNeverLeaveTheDestination) {
   EXPECT_EQ(Tree(folder.Path("")), expected);
   std::vector<std::string> refused;
   for (const EntryDone& entry : recorder.done) {
-    if (entry.result != OUTPUT_NAME_REFUSED) continue;
+    if (entry.result != RESULT_INVALID_DATA) continue;
     refused.push_back(entry.name);
     EXPECT_EQ(entry.path, "");
   }
@@ -237,7 +237,7 @@ TEST_F(ExtractionRunTest, ARefusedNameEndsTheRunUnlessBrokenFilesAreKept) {
   ArchiveDescription described;
   described.items.push_back(StampedFile("stream.txt:hidden", "x"));
   described.items.push_back(StampedFile("ok.txt", "ok"));
-  EXPECT_EQ(ExtractTo(Write(described), Options(folder.Path("out"))), OUTPUT_NAME_REFUSED);
+  EXPECT_EQ(ExtractTo(Write(described), Options(folder.Path("out"))), RESULT_INVALID_DATA);
   EXPECT_TRUE(recorder.started.empty());
   EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"stream.txt:hidden"}));
   EXPECT_FALSE(Exists(folder.Path("out")));
@@ -246,7 +246,7 @@ TEST_F(ExtractionRunTest, ARefusedNameEndsTheRunUnlessBrokenFilesAreKept) {
 TEST_F(ExtractionRunTest, CallbackRefusalsStopTheRunWith2926) {
   const std::string path = Write(ThreeFiles(false));
   recorder.entryStartAnswer = 0;
-  EXPECT_EQ(ExtractTo(path, Options(folder.Path("start"))), ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("start"))), RESULT_STOPPED);
   EXPECT_FALSE(Exists(folder.Path("start")));
 
   // A refusal after an entry keeps that entry's complete file.
@@ -254,14 +254,14 @@ TEST_F(ExtractionRunTest, CallbackRefusalsStopTheRunWith2926) {
   recorder.entryDoneAnswer = 0;
   table = recorder.Table();
   archive.SetCallbacks(&table);
-  EXPECT_EQ(ExtractTo(path, Options(folder.Path("done"))), ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("done"))), RESULT_STOPPED);
   EXPECT_EQ(Tree(folder.Path("done")), (std::vector<std::string>{"a.txt"}));
   EXPECT_EQ(Contents(folder.Path("done\\a.txt")), "alpha");
 }
 
 TEST_F(ExtractionRunTest, AnOutputFileThatCannotBeCreatedIs5) {
   Put(folder.Path("blocked"), "a file where the folder should be");
-  EXPECT_EQ(ExtractTo(Write(ThreeFiles(false)), Options(folder.Path("blocked"))), ARCHIVE_READ_FAILED);
+  EXPECT_EQ(ExtractTo(Write(ThreeFiles(false)), Options(folder.Path("blocked"))), RESULT_ACCESS_DENIED);
   EXPECT_EQ(Contents(folder.Path("blocked")), "a file where the folder should be");
 }
 
@@ -276,7 +276,7 @@ TEST_F(ExtractionRunTest, AFileWaitingForItsNextPartTakesNoOtherEntry) {
     described.items.push_back(waiting);
     if (another) described.items.push_back(StampedFile("b.txt", "beta"));
     const std::string out = folder.Path(another ? "another" : "alone");
-    EXPECT_EQ(ExtractTo(Write(described), Options(out)), ARCHIVE_DAMAGED_HEADER) << another;
+    EXPECT_EQ(ExtractTo(Write(described), Options(out)), RESULT_INVALID_DATA) << another;
     EXPECT_TRUE(Tree(out).empty()) << another;
   }
 }

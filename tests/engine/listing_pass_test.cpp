@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "engine/engine_fixture.h"
+#include "sys/result_code.h"
 
 namespace vzn::testing {
 namespace {
@@ -117,7 +117,7 @@ TEST_F(ListingPassTest, AListingStopsQuietlyAtAMissingVolume) {
 
 TEST_F(ListingPassTest, AListingBegunAtALaterVolumeMeetsAContinuedPart) {
   Write(ThreeVolumes());
-  EXPECT_EQ(ListAll(folder.Path("test.001")), ARCHIVE_CONTINUATION_NOT_ALLOWED);
+  EXPECT_EQ(ListAll(folder.Path("test.001")), RESULT_CONTINUATION_NOT_ALLOWED);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(BuildOutputPath, RefusesHostileNamesWithAnEmptyPath) {
       EXPECT_EQ(result, 0) << c.name;
       EXPECT_EQ(std::string(path), std::string("out\\") + c.name) << c.name;
     } else {
-      EXPECT_EQ(result, OUTPUT_NAME_REFUSED) << c.name;
+      EXPECT_EQ(result, RESULT_INVALID_DATA) << c.name;
       EXPECT_STREQ(path, "") << c.name;
     }
   }
@@ -102,7 +102,7 @@ TEST(BuildOutputPath, RefusesHostileNamesWithAnEmptyPath) {
 TEST(BuildOutputPath, RefusesEmptyNamesAndRootsLeftAfterTheNetworkBackslash) {
   for (const char* name : {"", "\\", "\\\\server\\share\\x", "\\C:\\x", "\\..\\x"}) {
     char path[PATH_BUFFER_SIZE] = "stale";
-    EXPECT_EQ(BuildOutputPath(name, OptionsFor(2, "out\\"), path), OUTPUT_NAME_REFUSED) << name;
+    EXPECT_EQ(BuildOutputPath(name, OptionsFor(2, "out\\"), path), RESULT_INVALID_DATA) << name;
     EXPECT_STREQ(path, "") << name;
   }
 }
@@ -142,11 +142,11 @@ TEST(BuildOutputPath, FailsCleanlyWhenThePathWouldNotFit) {
   EXPECT_EQ(BuildOutputPath(fits.c_str(), OptionsFor(2, destination.c_str()), path), 0);
   EXPECT_EQ(std::string(path), destination + fits);
   const std::string longer = fits + "x";
-  EXPECT_EQ(BuildOutputPath(longer.c_str(), OptionsFor(2, destination.c_str()), path), OUTPUT_PATH_TOO_LONG);
+  EXPECT_EQ(BuildOutputPath(longer.c_str(), OptionsFor(2, destination.c_str()), path), RESULT_ACCESS_DENIED);
   EXPECT_STREQ(path, "");
   // A destination without its backslash needs one more character.
   const std::string bare(PATH_CAPACITY - 1, 'd');
-  EXPECT_EQ(BuildOutputPath("n", OptionsFor(2, bare.c_str()), path), OUTPUT_PATH_TOO_LONG);
+  EXPECT_EQ(BuildOutputPath("n", OptionsFor(2, bare.c_str()), path), RESULT_ACCESS_DENIED);
 }
 
 }  // namespace

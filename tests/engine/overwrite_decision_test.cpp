@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "archive/archive_result.h"
 #include "archive/file_times.h"
 #include "engine/engine_fixture.h"
 #include "fs/file_info.h"
+#include "sys/result_code.h"
 
 namespace vzn::testing {
 namespace {
@@ -85,7 +85,7 @@ TEST_F(OverwriteDecisionTest, TheCallbackSeesTheIncomingEntryAndDecides) {
   } cases[] = {
       {OVERWRITE_ANSWER_REPLACE, 0, "new"},
       {OVERWRITE_ANSWER_SKIP, 0, "old"},
-      {OVERWRITE_ANSWER_STOP, ARCHIVE_STOPPED_BY_USER, "old"},
+      {OVERWRITE_ANSWER_STOP, RESULT_STOPPED, "old"},
       {OVERWRITE_ANSWER_RENAME, 0, "old"},
   };
   for (const auto& c : cases) {
@@ -131,9 +131,9 @@ TEST_F(OverwriteDecisionTest, ASkippedDamagedEntryIsReportedAndTheFileKept) {
   const std::string path = Write(described);
   Existing(kStamp);
   recorder.overwriteAnswers = {OVERWRITE_ANSWER_SKIP};
-  EXPECT_EQ(ExtractTo(path, Options(folder.Path("out"))), ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("out"))), RESULT_INVALID_DATA);
   ASSERT_EQ(recorder.done.size(), 1u);
-  EXPECT_EQ(recorder.done[0].result, ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(recorder.done[0].result, RESULT_INVALID_DATA);
   EXPECT_EQ(Contents(folder.Path("out\\a.txt")), "old");
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "archive/archive_result.h"
 #include "archive/block_header.h"
 #include "archive/file_digest.h"
 #include "archive/master_key.h"
@@ -17,6 +16,7 @@
 #include "crypto/sha512.h"
 #include "engine/engine_fixture.h"
 #include "pack/rsa_private.h"
+#include "sys/result_code.h"
 
 namespace vzn::testing {
 namespace {
@@ -228,7 +228,7 @@ TEST_F(SignatureCheckTest, EveryByteBeforeTheBlockCountsAndNoneAfterIt) {
     SCOPED_TRACE(offset);
     const std::string changed = WriteSigned(Plain(), Signing(), "changed.vzn", stub);
     Flip(changed, offset);
-    EXPECT_EQ(ListAll(changed), RESULT_SIGNATURE_UNREADABLE);
+    EXPECT_EQ(ListAll(changed), RESULT_SIGNATURE_MISMATCH);
     EXPECT_EQ(info.signature.verified, 0);
   }
 }
@@ -240,13 +240,13 @@ TEST_F(SignatureCheckTest, ABlockFromAnotherArchiveOfTheSameSignerFails) {
   Bytes file = Contents(second);
   file.replace(blockOffset, AUTHENTICITY_BLOCK_SIZE, firstBlock);
   Put(second, file);
-  EXPECT_EQ(ListAll(second), RESULT_SIGNATURE_UNREADABLE);
+  EXPECT_EQ(ListAll(second), RESULT_SIGNATURE_MISMATCH);
 }
 
 TEST_F(SignatureCheckTest, OnlyTheMasterKeyCertifiesSigners) {
   Signing signing;
   signing.certifier = &TestKeys().signer;
-  EXPECT_EQ(ListAll(WriteSigned(Plain(), signing)), RESULT_SIGNATURE_RSA_FAILED);
+  EXPECT_EQ(ListAll(WriteSigned(Plain(), signing)), RESULT_SIGNATURE_UNCHECKABLE);
   EXPECT_EQ(info.signature.verified, 0);
 }
 
@@ -279,7 +279,7 @@ TEST_F(SignatureCheckTest, ReadingTheBlock) {
     bool fixCheck;  // recompute the check value afterwards
     int32_t result;
   };
-  for (const Case& c : {Case{0, 0, false, 0}, Case{100, 0x11, false, RESULT_SIGNATURE_UNREADABLE},
+  for (const Case& c : {Case{0, 0, false, 0}, Case{100, 0x11, false, RESULT_SIGNATURE_MISMATCH},
                         Case{7, 12, true, RESULT_SIGNATURE_MALFORMED}, Case{2, 'B', true, RESULT_SIGNATURE_MALFORMED},
                         Case{5, 0x09, true, RESULT_SIGNATURE_MALFORMED}}) {
     SCOPED_TRACE(c.offset);
@@ -311,9 +311,9 @@ TEST_F(SignatureCheckTest, ShortBlocks) {
     int32_t result;
   };
   // Lengths 519 and 768 before 600 bytes.
-  for (const Case& c : {Case{"", false, RESULT_SIGNATURE_UNREADABLE},
+  for (const Case& c : {Case{"", false, RESULT_SIGNATURE_MISMATCH},
                         Case{Bytes("\x07\x02", 2), true, RESULT_SIGNATURE_MALFORMED},
-                        Case{Bytes("\x00\x03", 2), true, RESULT_SIGNATURE_UNREADABLE}}) {
+                        Case{Bytes("\x00\x03", 2), true, RESULT_SIGNATURE_MISMATCH}}) {
     const std::string cut = folder.Path("cut.vzn");
     Put(cut, c.prefix + Bytes(c.encrypted ? 600 : 300, 'x'));
     const FileHandle handle = OpenFile(cut.c_str(), "r");
@@ -329,7 +329,7 @@ int StopAtOnce(void*, int32_t, int32_t) { return 0; }
 TEST_F(SignatureCheckTest, StoppingDuringTheCheck) {
   table.onProgress = {&StopAtOnce, nullptr};
   archive.SetCallbacks(&table);
-  EXPECT_EQ(ListAll(WriteSigned(Plain())), ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(ListAll(WriteSigned(Plain())), RESULT_STOPPED);
   EXPECT_EQ(info.signature.verified, 0);
 }
 
@@ -358,7 +358,7 @@ TEST_F(SignatureCheckTest, ListingOptionsForgiveOnlyAMismatch) {
     uint32_t ignoreMismatch, keepBroken;
     int32_t result;
   };
-  for (const Case& c : {Case{1, 0, 0}, Case{0, 1, 0}, Case{0, 0, RESULT_SIGNATURE_UNREADABLE}}) {
+  for (const Case& c : {Case{1, 0, 0}, Case{0, 1, 0}, Case{0, 0, RESULT_SIGNATURE_MISMATCH}}) {
     const std::string path = WriteSigned(Plain());
     Flip(path, blockOffset - 1);
     ExtractOptions options = Options(folder.Path("out"));
@@ -370,7 +370,7 @@ TEST_F(SignatureCheckTest, ListingOptionsForgiveOnlyAMismatch) {
   Signing foreign;
   foreign.certifier = &TestKeys().signer;
   const ExtractOptions forgiving = Options(folder.Path("out"));
-  EXPECT_EQ(ListAll(WriteSigned(Plain(), foreign), &forgiving), RESULT_SIGNATURE_RSA_FAILED);
+  EXPECT_EQ(ListAll(WriteSigned(Plain(), foreign), &forgiving), RESULT_SIGNATURE_UNCHECKABLE);
 }
 
 // Without the flag the block is never looked at.

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/archive_result.h"
 #include "engine/engine_fixture.h"
 #include "pack/volume_names.h"
+#include "sys/result_code.h"
 
 namespace vzn::testing {
 namespace {
@@ -82,12 +82,12 @@ TEST_F(VolumeSetTest, AMissingVolumeWithNoOneToAskIs9952AndLeavesNoPartialFile) 
   table.onNextVolume = {};
   archive.SetCallbacks(&table);
   const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(path, Options(out)), RESULT_NO_VOLUME_PROMPT);
+  EXPECT_EQ(ExtractTo(path, Options(out)), RESULT_NEXT_VOLUME_MISSING);
   EXPECT_EQ(Tree(out), (std::vector<std::string>{"a.txt"}));
 
   table = recorder.Table();  // declines: no folders scripted
   archive.SetCallbacks(&table);
-  EXPECT_EQ(ExtractTo(path, Options(folder.Path("declined"))), ARCHIVE_STOPPED_BY_USER);
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("declined"))), RESULT_STOPPED);
   EXPECT_EQ(Tree(folder.Path("declined")), (std::vector<std::string>{"a.txt"}));
 }
 
@@ -102,7 +102,7 @@ TEST_F(VolumeSetTest, ANextVolumeWithoutTheContinuedPartIs9964) {
   Write(other, "other.vzn");
   Put(folder.Path("test.001"), Contents(folder.Path("other.vzn")));
   const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(path, Options(out)), ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(ExtractTo(path, Options(out)), RESULT_INVALID_DATA);
   EXPECT_EQ(Tree(out), (std::vector<std::string>{"a.txt"}));
 }
 
@@ -113,7 +113,7 @@ TEST_F(VolumeSetTest, TheVolumeCounterHasALimit) {
   EXPECT_FALSE(archive.NextVolumeName(false));
   EXPECT_EQ(archive.GetResult(), 0);
   EXPECT_FALSE(archive.NextVolumeName(true));
-  EXPECT_EQ(archive.GetResult(), ARCHIVE_DAMAGED_HEADER);
+  EXPECT_EQ(archive.GetResult(), RESULT_INVALID_DATA);
 }
 
 }  // namespace

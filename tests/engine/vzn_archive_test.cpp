@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/archive_result.h"
 #include "engine/engine_fixture.h"
+#include "sys/result_code.h"
 
 namespace vzn::testing {
 namespace {
@@ -23,13 +23,13 @@ TEST_F(VznArchiveTest, OpenOfAMissingPathSucceedsAndTheListingThenFailsWith5) {
   ListHolder include(archive, LIST_KIND_PATTERNS, {"*.*"});
   ListHolder result(archive, LIST_KIND_ENTRIES);
   archive.List(include.get(), nullptr, nullptr, result.get(), nullptr);
-  EXPECT_EQ(archive.GetResult(), ARCHIVE_READ_FAILED);
+  EXPECT_EQ(archive.GetResult(), RESULT_ACCESS_DENIED);
 }
 
 TEST_F(VznArchiveTest, OpenOfAFileWithoutArchiveHeaderIs9977) {
   Put(folder.Path("plain.bin"), Pattern(5000));
-  EXPECT_EQ(archive.Open(folder.Path("plain.bin").c_str()), ARCHIVE_NOT_FOUND);
-  EXPECT_EQ(archive.GetResult(), ARCHIVE_NOT_FOUND);
+  EXPECT_EQ(archive.Open(folder.Path("plain.bin").c_str()), RESULT_NOT_AN_ARCHIVE);
+  EXPECT_EQ(archive.GetResult(), RESULT_NOT_AN_ARCHIVE);
   // The first failure stands: later operations do nothing.
   archive.Test();
   EXPECT_TRUE(recorder.done.empty());
@@ -48,7 +48,7 @@ TEST_F(VznArchiveTest, SetOptionsOfTheWrongSizeLeaves32773AndChangesNothing) {
   ExtractOptions wrong = Options(folder.Path("second"));
   wrong.size -= 4;
   archive.SetOptions(OPTIONS_EXTRACTION, &wrong);
-  EXPECT_EQ(archive.GetResult(), RESULT_BAD_OPTIONS);
+  EXPECT_EQ(archive.GetResult(), RESULT_INVALID_ARGUMENTS);
   EXPECT_EQ(std::string(archive.options.destination), folder.Path("first\\"));
 }
 
@@ -59,7 +59,7 @@ TEST_F(VznArchiveTest, SetOptionsIgnoresNullAndKindZeroAndRefusesOtherKinds) {
   EXPECT_EQ(archive.GetResult(), 0);
   EXPECT_STREQ(archive.options.destination, "");
   archive.SetOptions(3, &options);
-  EXPECT_EQ(archive.GetResult(), RESULT_BAD_OPTIONS);
+  EXPECT_EQ(archive.GetResult(), RESULT_INVALID_ARGUMENTS);
 }
 
 TEST_F(VznArchiveTest, CreationOptionsPutThePasswordInForceOnlyWithAnEncryptionKind) {

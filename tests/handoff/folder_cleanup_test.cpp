@@ -63,7 +63,7 @@ TEST_F(FolderCleanupTest, KeepsANumberedFolderThatHoldsOtherFiles) {
   EXPECT_FALSE(RemoveFolderTree(Path("987\\Temp\\").c_str(), "*.*"));
   EXPECT_FALSE(Exists("987\\Temp"));
   EXPECT_TRUE(Exists("987\\other.txt"));
-  EXPECT_EQ(cleanupStatus.status, CLEANUP_FAILED);
+  EXPECT_EQ(cleanupStatus.status, RESULT_ACCESS_DENIED);
 }
 
 // The parent goes only after a digit and "\Temp" in exactly this case.
@@ -109,7 +109,7 @@ TEST_F(FolderCleanupTest, PatternLimitsTheFiles) {
   EXPECT_FALSE(Exists("5\\Temp\\a.txt"));
   EXPECT_FALSE(Exists("5\\Temp\\sub"));
   EXPECT_TRUE(Exists("5\\Temp\\b.dat"));
-  EXPECT_EQ(cleanupStatus.status, CLEANUP_FAILED);
+  EXPECT_EQ(cleanupStatus.status, RESULT_ACCESS_DENIED);
 }
 
 #ifndef _WIN32

@@ -10,7 +10,6 @@
 #include "current_folder.h"
 #include "fs/temp_folder.h"
 #include "handoff/setup_launch.h"
-#include "shell/run_state.h"
 #include "stand_in.h"
 #include "sys/environment.h"
 
@@ -28,13 +27,16 @@ using testing::TempFolder;
 class RecordingHooks : public SetupWaitHooks {
  public:
   void PumpMessages() override {
-    if (++pumps == cancelAfterPumps) runState.abortRequested = 1;
+    if (++pumps == cancelAfterPumps) stop = true;
   }
   void HideProgressAndMinimise() override {
     ++hides;
-    if (cancelOnHide) runState.abortRequested = 1;
+    if (cancelOnHide) stop = true;
   }
 
+  bool StopRequested() override { return stop; }
+
+  bool stop = false;
   int pumps = 0;
   int hides = 0;
   int cancelAfterPumps = 4000;
@@ -44,7 +46,6 @@ class RecordingHooks : public SetupWaitHooks {
 class SetupWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runState = RunState{};
     ASSERT_TRUE(folder_.Ready());
     testing::InstallStandIn(Folder());
   }
@@ -65,13 +66,15 @@ class SetupWaitTest : public ::testing::Test {
 
   milliseconds Wait(const char* watchName, const std::string& folder, StartedProcess* started) {
     const auto start = Clock::now();
-    WaitForSetup(watchName, folder.c_str(), started, hooks_);
+    end_ = WaitForSetup(watchName, folder.c_str(), started, hooks_, waitingForSetup_);
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   }
 
   TempFolder folder_;
   StartedProcess started_ = {};
   RecordingHooks hooks_;
+  SetupWaitEnd end_ = SetupWaitEnd::OVER;
+  int32_t waitingForSetup_ = 0;
 };
 
 // Without the started process the run would wait here for ever.
@@ -82,8 +85,8 @@ TEST_F(SetupWaitTest, EndsForASetupThatEndedBeforeTheFirstLook) {
     std::this_thread::sleep_for(milliseconds(10));
   ASSERT_TRUE(HasProcessEnded(started_));
   Wait(testing::STAND_IN_NAME, Folder(), &started_);
-  EXPECT_EQ(runState.resultCode, RESULT_SUCCESS);
-  EXPECT_EQ(runState.waitingForSetup, 0);
+  EXPECT_EQ(end_, SetupWaitEnd::OVER);
+  EXPECT_EQ(waitingForSetup_, 0);
   EXPECT_EQ(hooks_.hides, 0);
 }
 
@@ -95,16 +98,16 @@ TEST_F(SetupWaitTest, WaitsForASetupThatRelaunchesItself) {
   const milliseconds waited = Wait(testing::STAND_IN_NAME, Folder(), &started_);
   EXPECT_TRUE(std::filesystem::exists(TempFolder::Native(marker))) << "ended before the copy";
   EXPECT_GE(waited.count(), 1400);
-  EXPECT_EQ(runState.resultCode, RESULT_SUCCESS);
-  EXPECT_EQ(runState.waitingForSetup, 0);
+  EXPECT_EQ(end_, SetupWaitEnd::OVER);
+  EXPECT_EQ(waitingForSetup_, 0);
   EXPECT_EQ(hooks_.hides, 1);
 }
 
 TEST_F(SetupWaitTest, CancelBeforeTheSetupAppearsStopsWithPausesBetweenLooks) {
   hooks_.cancelAfterPumps = 5;
   const milliseconds waited = Wait("never_started.exe", Folder(), nullptr);
-  EXPECT_EQ(runState.resultCode, RESULT_STOPPED);
-  EXPECT_EQ(runState.waitingForSetup, 1);
+  EXPECT_EQ(end_, SetupWaitEnd::STOPPED);
+  EXPECT_EQ(waitingForSetup_, 1);
   EXPECT_EQ(hooks_.pumps, 5);
   EXPECT_EQ(hooks_.hides, 0);
   EXPECT_GE(waited.count(), 4 * 20) << "looks follow each other without a pause";
@@ -118,8 +121,8 @@ TEST_F(SetupWaitTest, CancelWhileTheSetupRunsStopsAfterTheSecondsPoll) {
   const size_t slash = path.rfind('\\');
   hooks_.cancelOnHide = true;
   const milliseconds waited = Wait(path.c_str() + slash + 1, path.substr(0, slash), nullptr);
-  EXPECT_EQ(runState.resultCode, RESULT_STOPPED);
-  EXPECT_EQ(runState.waitingForSetup, 1);
+  EXPECT_EQ(end_, SetupWaitEnd::STOPPED);
+  EXPECT_EQ(waitingForSetup_, 1);
   EXPECT_EQ(hooks_.hides, 1);
   EXPECT_GE(waited.count(), 1000);
   EXPECT_LT(hooks_.pumps, 200) << "the second's pumping does not spin";

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/installer_fixture.h"
-#include "shell/result_codes.h"
+#include "shell/final_message.h"
 
 namespace vzn {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "handoff/folder_cleanup.h"
 #include "shell/installer_fixture.h"
-#include "shell/result_codes.h"
+#include "shell/final_message.h"
 
 namespace vzn {
 namespace {

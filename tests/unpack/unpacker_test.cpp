@@ -66,13 +66,13 @@ TEST(UnpackerTest, DispatchesByVersionAndMethod) {
       {11, 0, 0, true, 0, true},
       {20, 0, 0, true, 0, true},
       {20, 3, 0, false, 0, false},
-      {20, 3, 0, true, UNPACK_RESULT_CRC, false},
-      {11, 3, 0, false, UNPACK_RESULT_BAD_DATA, false},  // these bytes are no valid block header
-      {11, 6, 0, false, UNPACK_RESULT_UNKNOWN_METHOD, false},
-      {11, 6, 0, true, UNPACK_RESULT_CRC, false},
-      {11, 6, 1, true, UNPACK_RESULT_CRC_ENCRYPTED, false},
-      {12, 0, 0, true, UNPACK_RESULT_UNKNOWN_FORMAT, false},
-      {0, 0, 0, false, UNPACK_RESULT_UNKNOWN_FORMAT, false},
+      {20, 3, 0, true, RESULT_CHECKSUM_ERROR, false},
+      {11, 3, 0, false, RESULT_INVALID_DATA, false},  // these bytes are no valid block header
+      {11, 6, 0, false, RESULT_UNKNOWN_METHOD, false},
+      {11, 6, 0, true, RESULT_CHECKSUM_ERROR, false},
+      {11, 6, 1, true, RESULT_ENCRYPTED_CHECKSUM_ERROR, false},
+      {12, 0, 0, true, RESULT_UNKNOWN_FORMAT, false},
+      {0, 0, 0, false, RESULT_UNKNOWN_FORMAT, false},
   };
   const Bytes packed = testing_bytes::RandomBytes(48, 5);
   for (const Case& c : cases) {
@@ -104,7 +104,7 @@ TEST(UnpackerTest, StoredEntryContinuesOverThreeVolumes) {
     harness.OpenOutput();
     UnpackEntry entry = StoredEntry(50000, data.size(), CrcOf(data, data.size()));
     entry.flags = testing::FLAG_CONTINUES;
-    EXPECT_EQ(harness.Decode(entry), lastCrcRight ? 0 : UNPACK_RESULT_CRC);
+    EXPECT_EQ(harness.Decode(entry), lastCrcRight ? 0 : RESULT_CHECKSUM_ERROR);
     EXPECT_EQ(harness.host.switches, 2);
     EXPECT_EQ(harness.Output(), data);
   }
@@ -136,8 +136,8 @@ TEST(UnpackerTest, EncryptedStoredEntry) {
       {2, "secret", "secret", {}, 0},
       {2, "", "", {}, 0},
       {2, "secret", "secret", {1000, 37}, 0},
-      {1, "secret", "wrong", {}, UNPACK_RESULT_CRC_ENCRYPTED},
-      {2, "secret", "wrong", {1000, 37}, UNPACK_RESULT_CRC_ENCRYPTED},
+      {1, "secret", "wrong", {}, RESULT_ENCRYPTED_CHECKSUM_ERROR},
+      {2, "secret", "wrong", {1000, 37}, RESULT_ENCRYPTED_CHECKSUM_ERROR},
   };
   const Bytes plain = testing_bytes::RandomBytes(70001, 4);
   for (const Case& c : cases) {
@@ -180,7 +180,7 @@ TEST(UnpackerTest, UnknownEncryptionKindDecryptsNothing) {
   harness.host.encryption = 3;
   uint8_t buffer[32];
   EXPECT_EQ(harness.unpacker.ReadPacked(buffer, sizeof buffer), 32);
-  EXPECT_EQ(harness.host.resultCode, UNPACK_RESULT_UNKNOWN_FORMAT);
+  EXPECT_EQ(harness.host.resultCode, RESULT_UNKNOWN_FORMAT);
   EXPECT_EQ(Bytes(buffer, buffer + 32), packed);
 }
 
@@ -194,10 +194,10 @@ TEST(UnpackerTest, TruncatedArchiveEndsWithCrcFailure) {
     int32_t result;
   };
   const Case cases[] = {
-      {100000, 100000, 0, UNPACK_RESULT_CRC},
-      {uint64_t(1) << 62, 100000, 0, UNPACK_RESULT_CRC},
-      {UINT64_MAX, UINT64_MAX, 0, UNPACK_RESULT_CRC},
-      {100000, 100000, 2, UNPACK_RESULT_CRC_ENCRYPTED},
+      {100000, 100000, 0, RESULT_CHECKSUM_ERROR},
+      {uint64_t(1) << 62, 100000, 0, RESULT_CHECKSUM_ERROR},
+      {UINT64_MAX, UINT64_MAX, 0, RESULT_CHECKSUM_ERROR},
+      {100000, 100000, 2, RESULT_ENCRYPTED_CHECKSUM_ERROR},
   };
   const Bytes full = testing_bytes::RandomBytes(100000, 6);
   for (const Case& c : cases) {
@@ -233,7 +233,7 @@ TEST(UnpackerTest, FailedReadDeliversNothing) {
     harness.OpenOutput();
     UnpackEntry entry = StoredEntry(4096, 4096, 0);
     entry.encryption = encryption;
-    EXPECT_EQ(harness.Decode(entry), encryption ? UNPACK_RESULT_CRC_ENCRYPTED : UNPACK_RESULT_CRC);
+    EXPECT_EQ(harness.Decode(entry), encryption ? RESULT_ENCRYPTED_CHECKSUM_ERROR : RESULT_CHECKSUM_ERROR);
     EXPECT_EQ(harness.unpacker.Stream().bytesProduced, 0);
     EXPECT_EQ(harness.unpacker.Stream().crc, kEmptyCrc);
     EXPECT_TRUE(harness.Output().empty());
@@ -286,7 +286,7 @@ TEST(UnpackerTest, StopFromProgressEndsAfterTheChunk) {
   harness.OpenOutput();
   harness.host.stopAtReport = 2;
   EXPECT_EQ(harness.Decode(StoredEntry(data.size(), data.size(), CrcOf(data, data.size()))),
-            UNPACK_RESULT_STOPPED);
+            RESULT_STOPPED);
   EXPECT_EQ(harness.host.percents.size(), 2u);
   EXPECT_EQ(harness.Output(), Prefix(data, 2 * kChunk));
 }
@@ -301,7 +301,7 @@ TEST(UnpackerTest, DiscardChecksCrcAndWritesNothing) {
     harness.host.discard = 1;
     const uint32_t crc = crcRight ? CrcOf(data, data.size()) : 0;
     EXPECT_EQ(harness.Decode(StoredEntry(data.size(), data.size(), crc)),
-              crcRight ? 0 : UNPACK_RESULT_CRC);
+              crcRight ? 0 : RESULT_CHECKSUM_ERROR);
     EXPECT_EQ(harness.unpacker.Stream().bytesProduced, int64_t(data.size()));
     EXPECT_FALSE(FileExists(harness.Path("output").c_str()));
   }
@@ -315,7 +315,7 @@ TEST(UnpackerTest, ShortWriteSetsWriteFailure) {
   harness.WriteFile("output", {});
   harness.host.outputFile = OpenFile(harness.Path("output").c_str(), "r");  // read only
   EXPECT_EQ(harness.Decode(StoredEntry(data.size(), data.size(), CrcOf(data, data.size()))),
-            UNPACK_RESULT_WRITE_FAILED);
+            RESULT_DISK_FULL);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/result_codes.h"
+#include "shell/final_message.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,6 @@ namespace {
 
 using testing::MakeLanguageText;
 using testing::ShownMessages;
-
-TEST(ExitCodeFor, FollowsTheTable) {
-  const struct {
-    ResultCode code;
-    int exitCode;
-  } cases[] = {
-      {0, 0},     {5, 5},     {8, 7},     {101, 6},    {106, 8},    {2926, 9},    {8908, 8},
-      {9001, 8},  {9960, 4},  {9961, 8},  {9962, 4},   {9963, 8},   {9964, 4},    {9977, 8},
-      {10000, 3}, {32770, 8}, {32773, 8}, {2, 5},      {3, 5},      {4, 5},       {6, 5},
-      {15, 5},    {18, 5},    {100, 5},   {103, 5},    {104, 5},    {105, 5},     {150, 5},
-      {151, 5},   {152, 5},   {156, 5},   {157, 5},    {158, 5},    {160, 5},     {161, 5},
-      {1, 8},     {7, 8},     {102, 8},   {153, 8},    {159, 8},    {162, 8},     {-1, 8},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ExitCodeFor(c.code), c.exitCode) << "code " << c.code;
-}
 
 class FinalMessageTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "handoff/installation_run.h"
+#include "shell/installation_run.h"
 
 #include "fs/file.h"
 #include "handoff/extraction_folder.h"
@@ -10,6 +10,7 @@
 #include "shell/sfx_settings.h"
 #include "sys/environment.h"
 #include "sys/pause.h"
+#include "sys/result_code.h"
 #include "ui/front_end.h"
 
 namespace vzn {
@@ -20,6 +21,7 @@ class FrontEndWaitHooks final : public SetupWaitHooks {
  public:
   void PumpMessages() override { ActiveFrontEnd().PumpMessages(); }
   void HideProgressAndMinimise() override { ActiveFrontEnd().EndProgress(); }
+  bool StopRequested() override { return runState.abortRequested != 0; }
 };
 
 // A program that has just ended may keep its files in use for a moment after
@@ -45,7 +47,9 @@ void RunSetup(const char* folder) {
                             : RESULT_SETUP_NOT_STARTED;
   if (runState.resultCode != RESULT_SUCCESS) return;
   FrontEndWaitHooks hooks;
-  WaitForSetup(sfxSettings.watchName, folder, &started, hooks);
+  if (WaitForSetup(sfxSettings.watchName, folder, &started, hooks, runState.waitingForSetup) ==
+      SetupWaitEnd::STOPPED)
+    RecordFailure(runState.resultCode, RESULT_STOPPED);
   ReleaseProcess(started);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/result_codes.h"
+#include "shell/final_message.h"
 
 #include <cstdio>
 
@@ -14,19 +14,17 @@ namespace vzn {
 
 namespace {
 
-struct FixedMessage {
-  ResultCode code;
-  int entry;
-};
-
-constexpr FixedMessage FIXED_MESSAGES[] = {
-    {RESULT_ACCESS_DENIED, TEXT_ACCESS_DENIED}, {RESULT_OUT_OF_MEMORY, TEXT_OUT_OF_MEMORY},
-    {RESULT_DISK_FULL, TEXT_DISK_FULL},         {RESULT_STOPPED, TEXT_STOPPED},
-    {9961, TEXT_PASSWORD_PROTECTED},            {9962, TEXT_CHECKSUM_ERROR},
-    {9964, TEXT_INVALID_DATA},                  {9965, TEXT_NOT_AN_ARCHIVE},
-    {9966, TEXT_NOT_AN_ARCHIVE},                {9968, TEXT_NOT_AN_ARCHIVE},
-    {9970, TEXT_NOT_AN_ARCHIVE},                {9977, TEXT_NOT_AN_ARCHIVE},
-};
+// The table names the entries by number; the shell by name.
+static_assert(FinalMessageEntryFor(RESULT_CHECKSUM_ERROR) == TEXT_CHECKSUM_ERROR &&
+                  FinalMessageEntryFor(RESULT_ACCESS_DENIED) == TEXT_ACCESS_DENIED &&
+                  FinalMessageEntryFor(RESULT_NOT_AN_ARCHIVE) == TEXT_NOT_AN_ARCHIVE &&
+                  FinalMessageEntryFor(RESULT_OUT_OF_MEMORY) == TEXT_OUT_OF_MEMORY &&
+                  FinalMessageEntryFor(RESULT_INVALID_DATA) == TEXT_INVALID_DATA &&
+                  FinalMessageEntryFor(RESULT_ENCRYPTED_CHECKSUM_ERROR) == TEXT_PASSWORD_PROTECTED &&
+                  FinalMessageEntryFor(RESULT_DISK_FULL) == TEXT_DISK_FULL &&
+                  FinalMessageEntryFor(RESULT_STOPPED) == TEXT_STOPPED &&
+                  FinalMessageEntryFor(RESULT_SETUP_NOT_STARTED) == TEXT_SETUP_NOT_STARTED,
+              "final-message entries of the result-code table");
 
 // The built-in texts are in the ANSI code page: 1252 on Windows, UTF-8 elsewhere.
 #ifdef _WIN32
@@ -52,15 +50,14 @@ constexpr StartupMessage STARTUP_MESSAGES[] = {
 #undef VZN_FUER
 
 void ComposeFinalMessage(ResultCode code, char* text, size_t capacity) {
-  for (const FixedMessage& message : FIXED_MESSAGES) {
-    if (message.code == code) {
-      std::snprintf(text, capacity, "%s", LanguageText(message.entry));  // shown as it stands
-      return;
-    }
-  }
   if (code == RESULT_SETUP_NOT_STARTED) {
     FormatEntry(text, capacity, LanguageText(TEXT_SETUP_NOT_STARTED), "s",
                 FileNamePart(sfxSettings.setupProgram));
+    return;
+  }
+  const int entry = FinalMessageEntryFor(code);
+  if (entry != FINAL_MESSAGE_GENERAL) {
+    std::snprintf(text, capacity, "%s", LanguageText(entry));  // shown as it stands
     return;
   }
   FormatEntry(text, capacity, LanguageText(TEXT_OTHER_ERROR), "us", static_cast<uint32_t>(code),
@@ -68,28 +65,6 @@ void ComposeFinalMessage(ResultCode code, char* text, size_t capacity) {
 }
 
 }  // namespace
-
-int ExitCodeFor(ResultCode code) {
-  switch (code) {
-    case 0:
-      return 0;
-    case 8:
-      return 7;
-    case 101:
-      return 6;
-    case 2926:
-      return 9;
-    case 9960: case 9962: case 9964:
-      return 4;
-    case 10000:
-      return 3;
-    case 2: case 3: case 4: case 5: case 6: case 15: case 18: case 100: case 103: case 104:
-    case 105: case 150: case 151: case 152: case 156: case 157: case 158: case 160: case 161:
-      return 5;  // the platform's own error numbers, passed on by file operations
-    default:
-      return 8;
-  }
-}
 
 int ShowFinalMessage() {
   char text[FINAL_MESSAGE_SIZE];

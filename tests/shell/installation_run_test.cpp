@@ -1,4 +1,4 @@
-#include "handoff/installation_run.h"
+#include "shell/installation_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "fs/temp_folder.h"
 #include "shell/installer_fixture.h"
-#include "shell/result_codes.h"
 #include "shell/scripted_front_end.h"
 #include "sys/environment.h"
+#include "sys/result_code.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
