@@ -10,3 +10,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # The tests of this build run under 64-bit Wine (see the top CMakeLists.txt).
 set(VZN_RUN_UNDER_WINE ON)
+set(VZN_WINE /usr/lib/wine/wine64)

@@ -8,7 +8,7 @@ VZN_PACKAGES=(
   # opponents of the codec benchmarks in bench/ only; the product never links them
   libdeflate-dev libzstd-dev liblzma-dev zstd xz-utils flac
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine64 xvfb xdotool
+  wine64 xvfb xdotool imagemagick
 )
 
 vzn_install_deps() {
@@ -25,4 +25,12 @@ vzn_install_deps() {
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# 32-bit Wine, for machines that run 32-bit programs (scripts/test asks first).
+vzn_install_wine32() {
+  dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed" && return 0
+  [ "$(id -u)" -eq 0 ] || { echo "wine32:i386 is missing (install it as root)" >&2; return 1; }
+  export DEBIAN_FRONTEND=noninteractive
+  dpkg --add-architecture i386 && apt-get update -qq && apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null
 }

@@ -15,7 +15,7 @@ vzn=$1
 stub=$2
 probe=$3
 export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+wine=${VZN_WINE:-/usr/lib/wine/wine64}  # VZN_WINE: /usr/lib/wine/wine for the i686 installer
 pe_resources=$(cd "$(dirname "$0")" && pwd)/pe_resources.py
 dir=$(mktemp -d)
 trap '/usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$dir"' EXIT

@@ -8,7 +8,7 @@
 # Usage: wine_window_test.sh VZN VZNSFX_X64_EXE SETUP_PROBE_EXE WINDOW_PROBE_EXE
 #          PLANTED_DLL PREFIX SHOTS
 # VZN_TEST_MASTER_KEY: the master private key that certifies a test signer.
-set -u
+set -u -o pipefail
 exec </dev/null
 vzn=$1
 stub=$2
@@ -279,6 +279,7 @@ expect "a hidden directory: exit status" 0 "$status"
 overwrite_run() {  # overwrite_run FIRST_ANSWER SECOND_ANSWER|-: the answers for a.txt, then b.txt
   rm -rf "mode0-$1" && mkdir "mode0-$1" && cd "mode0-$1" || return
   cp ../mode0.exe . && printf 'old a\n' >a.txt && printf 'old b\n' >b.txt
+  rm -f ../record.txt  # the setup records there
   start mode0.exe
   if wait_for "$title"; then
     click "$title" 1
@@ -298,7 +299,6 @@ overwrite_run() {  # overwrite_run FIRST_ANSWER SECOND_ANSWER|-: the answers for
     fi
   fi
   finish mode0.exe
-  cp record.txt ../record.txt 2>/dev/null || rm -f ../record.txt
   cd ..
 }
 mkdir cases
