@@ -11,6 +11,13 @@
 # calls. (Data sections would move zero-filled globals into the file on PE.)
 set(VZN_LEAN_FLAGS -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics
     -ffunction-sections)
+# The shipped stub is linked with link-time optimisation (a tenth smaller).
+# The engine's objects also keep their ordinary code, so that the vzn tool,
+# which links the same libraries, links without it.
+option(VZN_STUB_LTO "Link the installer stub with link-time optimisation" OFF)
+if(VZN_STUB_LTO)
+  list(APPEND VZN_LEAN_FLAGS -flto -ffat-lto-objects)
+endif()
 
 function(vzn_platform_sources out dir)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
