@@ -2,21 +2,12 @@
 # without a terminal (standard input from /dev/null), as CI does, so that
 # nothing is ever asked.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/expectations.sh"
 exec </dev/null
 vzn=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/run" && cd "$dir/run" || exit 1
-fails=0
-
-fail() {
-  echo "FAIL $1"
-  fails=$((fails + 1))
-}
-
-expect() {  # expect DESCRIPTION EXPECTED ACTUAL
-  [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
-}
 
 # run_vzn ARGS...: runs vzn; its exit status lands in $status, its standard
 # error in $dir/stderr.txt, its standard output in $dir/stdout.txt.

@@ -10,6 +10,7 @@
 # (PREFIX: a Wine prefix made afresh for this test). VZN_TEST_MASTER_KEY: the
 # master private key that certifies a test signer (the signed case needs it).
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/expectations.sh"
 exec </dev/null
 vzn=$1
 stub=$2
@@ -20,15 +21,6 @@ pe_resources=$(cd "$(dirname "$0")" && pwd)/pe_resources.py
 dir=$(mktemp -d)
 trap '/usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-fails=0
-
-fail() {
-  echo "FAIL $1"
-  fails=$((fails + 1))
-}
-expect() {  # expect DESCRIPTION EXPECTED ACTUAL
-  [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
-}
 
 rm -rf "$WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1

@@ -9,6 +9,7 @@
 #          PLANTED_DLL PREFIX SHOTS
 # VZN_TEST_MASTER_KEY: the master private key that certifies a test signer.
 set -u -o pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/expectations.sh"
 exec </dev/null
 vzn=$1
 stub=$2
@@ -21,15 +22,6 @@ wine=/usr/lib/wine/wine64
 dir=$(mktemp -d)
 mkdir -p "$shots"
 cd "$dir" || exit 1
-fails=0
-
-fail() {
-  echo "FAIL $1"
-  fails=$((fails + 1))
-}
-expect() {  # expect DESCRIPTION EXPECTED ACTUAL
-  [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
-}
 contains() {  # contains DESCRIPTION NEEDLE TEXT
   case "$3" in *"$2"*) ;; *) fail "$1: '$2' not in '$3'" ;; esac
 }
