@@ -9,6 +9,7 @@
 // One verdict is not a failure being recorded but the entry's outcome: a
 // checksum mismatch replaces what the decoder reported before it (a wrong key
 // mostly shows as damaged data first; see Unpacker::JudgeCrc).
+#include <cstddef>
 #include <cstdint>
 
 namespace vzn {
@@ -116,27 +117,33 @@ inline constexpr ResultCodeInfo RESULT_CODE_TABLE[] = {
     {RESULT_INVALID_ARGUMENTS, 8, FINAL_MESSAGE_GENERAL, "invalid arguments"},
 };
 
-// The table's row of code, or null.
-constexpr const ResultCodeInfo* FindResultCode(ResultCode code) {
-  for (const ResultCodeInfo& info : RESULT_CODE_TABLE)
-    if (info.code == code) return &info;
-  return nullptr;
+constexpr size_t RESULT_CODE_COUNT = sizeof RESULT_CODE_TABLE / sizeof RESULT_CODE_TABLE[0];
+
+// The index of code's row in the table, or RESULT_CODE_COUNT. An index, not
+// a pointer: compilers with sanitizers do not fold pointer comparisons in
+// the constant expressions that check the table.
+constexpr size_t FindResultCode(ResultCode code) {
+  size_t row = 0;
+  while (row < RESULT_CODE_COUNT && RESULT_CODE_TABLE[row].code != code) ++row;
+  return row;
 }
 
 constexpr int ExitCodeFor(ResultCode code) {
-  const ResultCodeInfo* info = FindResultCode(code);
-  return info != nullptr ? info->exitCode : 8;
+  const size_t row = FindResultCode(code);
+  return row < RESULT_CODE_COUNT ? RESULT_CODE_TABLE[row].exitCode : 8;
 }
 
 constexpr int FinalMessageEntryFor(ResultCode code) {
-  const ResultCodeInfo* info = FindResultCode(code);
-  return info != nullptr ? info->finalMessageEntry : FINAL_MESSAGE_GENERAL;
+  const size_t row = FindResultCode(code);
+  return row < RESULT_CODE_COUNT ? RESULT_CODE_TABLE[row].finalMessageEntry : FINAL_MESSAGE_GENERAL;
 }
 
 // What the code means, in words for an error line.
 constexpr const char* DescribeResult(ResultCode code) {
-  const ResultCodeInfo* info = FindResultCode(code);
-  return info != nullptr && info->description != nullptr ? info->description : "failed";
+  const size_t row = FindResultCode(code);
+  return row < RESULT_CODE_COUNT && RESULT_CODE_TABLE[row].description != nullptr
+             ? RESULT_CODE_TABLE[row].description
+             : "failed";
 }
 
 // The failure rule (see the head of this file).

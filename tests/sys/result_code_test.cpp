@@ -73,7 +73,8 @@ TEST(ResultCodeTable, EveryCodeKeepsItsTextsAndExitCode) {
 }
 
 TEST(ResultCodeTable, NoCodeHasTwoRows) {
-  for (const ResultCodeInfo& row : RESULT_CODE_TABLE) EXPECT_EQ(FindResultCode(row.code), &row) << row.code;
+  for (size_t row = 0; row < RESULT_CODE_COUNT; ++row)
+    EXPECT_EQ(FindResultCode(RESULT_CODE_TABLE[row].code), row) << RESULT_CODE_TABLE[row].code;
 }
 
 TEST(RecordFailure, TheFirstFailureStandsUnlessAStopReplacesIt) {
