@@ -24,8 +24,9 @@ constexpr FileHandle INVALID_FILE = -1;
 enum SeekOrigin { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 
 // mode: the first character decides: 'r' read, 'w' create for writing,
-// 'b' create for reading and writing, 'v' open existing for writing; any other
-// opens nothing. A folder never opens. On POSIX a drive-letter path (C:...)
+// 'b' create for reading and writing, 'v' open existing for writing, 'n' create
+// a new file for reading and writing, failing when anything (a link included)
+// is at path already, owner-only on POSIX; any other opens nothing. A folder never opens. On POSIX a drive-letter path (C:...)
 // has no meaning and opens nothing.
 FileHandle OpenFile(const char* path, const char* mode);
 bool CloseFile(FileHandle file);

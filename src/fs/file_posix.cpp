@@ -22,6 +22,7 @@ static int OpenFlags(char mode) {
     case 'w': return O_WRONLY | O_CREAT | O_TRUNC;
     case 'b': return O_RDWR | O_CREAT | O_TRUNC;
     case 'v': return O_WRONLY;
+    case 'n': return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     default: return -1;
   }
 }
@@ -37,7 +38,8 @@ FileHandle OpenFile(const char* path, const char* mode) {
   const int flags = mode != nullptr ? OpenFlags(mode[0]) : -1;
   char name[PATH_BUFFER_SIZE];
   if (flags < 0 || !ToSystemPath(path, name, sizeof name)) return INVALID_FILE;
-  const int fd = open(name, flags | O_CLOEXEC, 0666);
+  // A new file in a shared folder is the owner's alone.
+  const int fd = open(name, flags | O_CLOEXEC, (flags & O_EXCL) != 0 ? 0600 : 0666);
   if (fd < 0) return INVALID_FILE;
   // A folder opens for reading on POSIX; as on Windows, it is no file.
   struct stat info;

@@ -25,8 +25,9 @@ constexpr OpenMode kOpenModes[] = {
     {'w', GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS},
     {'b', GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS},
     {'v', GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING},
+    {'n', GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW},
 };
-static_assert(sizeof kOpenModes / sizeof kOpenModes[0] == 4, "four mode letters");
+static_assert(sizeof kOpenModes / sizeof kOpenModes[0] == 5, "five mode letters");
 
 // INVALID_FILE is the value of INVALID_HANDLE_VALUE.
 static HANDLE Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }

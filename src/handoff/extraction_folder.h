@@ -1,17 +1,15 @@
 #pragma once
 // The fresh folder under the temporary folder that every installation run
-// extracts into: temporary folder, a number of at most 8 digits, "Temp".
+// extracts into: temporary folder, a random name, "Temp".
+#include "sys/randomness.h"
 
 namespace vzn {
 
-// base: the temporary folder. Writes the first name whose folder does not
-// exist yet into out (PATH_BUFFER_SIZE bytes); false when it does not fit.
-bool MakeTempFolderName(const char* base, char* out);
-
-// Creates the numbered folder of a name from MakeTempFolderName as a private
-// folder (fs/private_folder.h), then its "Temp" folder. False when the
-// numbered folder was there already, in any form, or cannot be made: the run
-// must not extract into a place that someone else prepared.
-bool CreateExtractionFolder(const char* folder);
+// base: the temporary folder. Creates a private folder of a new random name
+// in it (fs/temp_name.h), then its "Temp" folder, whose path goes to folder
+// (PATH_BUFFER_SIZE bytes). A name that is taken, in any form, is passed
+// over: the run must not extract into a place that someone else prepared.
+// False when no folder could be made.
+bool CreateExtractionFolder(const char* base, char* folder, RandomSource source = SystemRandomBytes);
 
 }  // namespace vzn

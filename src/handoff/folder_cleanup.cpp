@@ -5,6 +5,7 @@
 #include "fs/file.h"
 #include "fs/folder_listing.h"
 #include "fs/path.h"
+#include "fs/temp_name.h"
 #include "handoff/path_join.h"
 
 namespace vzn {
@@ -85,12 +86,13 @@ void RemoveFolder(const char* path) {
   if (std::strlen(path) >= kShortestRemovable && !RemoveEmptyDirectory(path)) NoteFailure();
 }
 
-// The extraction folder's parent is the numbered folder that the run made:
-// it ends in a digit, '\' and "Temp", in exactly this case.
-bool IsInNumberedFolder(const char* path) {
+// The extraction folder's parent is the randomly named folder that the run
+// made: a random name, '\' and "Temp", in exactly this case.
+bool IsInRandomFolder(const char* path) {
   const size_t length = std::strlen(path);
-  return length >= 6 && std::strcmp(path + length - 5, "\\Temp") == 0 &&
-         static_cast<unsigned>(path[length - 6] - '0') < 10u;
+  if (length < RANDOM_NAME_LENGTH + 5 || std::strcmp(path + length - 5, "\\Temp") != 0) return false;
+  const char* name = path + length - 5 - RANDOM_NAME_LENGTH;
+  return (name == path || name[-1] == '\\') && IsRandomName(name, RANDOM_NAME_LENGTH);
 }
 
 }  // namespace
@@ -104,7 +106,7 @@ bool RemoveFolderTree(const char* folder, const char* pattern) {
   RemoveContents(path, pattern);
   RemoveTrailingBackslash(path);
   RemoveFolder(path);
-  if (IsInNumberedFolder(path)) {
+  if (IsInRandomFolder(path)) {
     *std::strrchr(path, '\\') = '\0';
     RemoveFolder(path);
   }

@@ -13,8 +13,8 @@ struct CleanupStatus {
 extern CleanupStatus cleanupStatus;
 
 // Removes the files matching pattern and every folder below folder, depth
-// first, then folder itself and, when folder ends in a digit, '\' and "Temp",
-// the numbered folder that holds it. Paths of 3 characters or fewer (a drive
+// first, then folder itself and, when folder ends in a random name of
+// fs/temp_name.h, '\' and "Temp", the folder of that name that holds it. Paths of 3 characters or fewer (a drive
 // root) are never removed. Read-only files are removed too; links are removed
 // as links, never followed. True when cleanupStatus.status is 0.
 bool RemoveFolderTree(const char* folder, const char* pattern);

@@ -33,8 +33,7 @@ constexpr uint32_t REMOVAL_PAUSE = 50;
 // False when no fresh private folder could be made.
 bool PrepareFolder(char* folder) {
   char temporary[PATH_BUFFER_SIZE];
-  return GetTempFolder(temporary, sizeof temporary) && MakeTempFolderName(temporary, folder) &&
-         CreateExtractionFolder(folder);
+  return GetTempFolder(temporary, sizeof temporary) && CreateExtractionFolder(temporary, folder);
 }
 
 // The setup program inherits the extraction folder as its current folder.

@@ -1,17 +1,16 @@
 #include "shell/payload_locator.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "fs/file.h"
 #include "fs/path.h"
+#include "fs/temp_name.h"
 #include "shell/language_table.h"
 #include "shell/final_message.h"
 #include "shell/run_state.h"
 #include "shell/sfx_settings.h"
 #include "sys/environment.h"
-#include "sys/randomness.h"
 
 namespace vzn {
 
@@ -60,14 +59,14 @@ void CopyBytes(FileHandle from, FileHandle to, int64_t count, uint8_t* buffer, u
   }
 }
 
-// Writes the language text to a new temporary file named in `tempName`.
+// Writes the language text to a new temporary file named in `tempName`. The
+// table is read before the window opens, long before the extraction folder is
+// made, so the file goes to the shared temporary folder under a fresh name.
 int WriteLanguageFile(FileHandle program, int64_t textStart, int32_t textLength, uint8_t* buffer,
                       uint32_t bufferSize, char* tempName) {
   char folder[PATH_BUFFER_SIZE];
-  if (!GetTempFolder(folder, sizeof folder) ||
-      !MakeTempFileName(folder, LANGUAGE_FILE_EXTENSION, tempName))
-    return STARTUP_NO_TEMP_ACCESS;
-  const FileHandle languageFile = CreateOutputFile(tempName);
+  if (!GetTempFolder(folder, sizeof folder)) return STARTUP_NO_TEMP_ACCESS;
+  const FileHandle languageFile = CreateTempFile(folder, LANGUAGE_FILE_EXTENSION, tempName);
   if (languageFile == INVALID_FILE) return STARTUP_NO_TEMP_ACCESS;
   if (SeekTo(program, textStart, SEEK_FROM_START) >= 0)
     CopyBytes(program, languageFile, textLength, buffer, bufferSize);
@@ -198,24 +197,6 @@ int LocatePayload() {
   if (code != 0) return ReportStartupFailure(code);
   DeriveRunFlags(fileSize);
   return 0;
-}
-
-bool MakeTempFileName(const char* path, const char* extension, char* name) {
-  char folder[PATH_BUFFER_SIZE];
-  CopyDirectoryPart(path, folder);
-  const size_t folderLength = std::strlen(folder);
-  const char* separator = folderLength > 0 && folder[folderLength - 1] != '\\' ? "\\" : "";
-  for (;;) {
-    // Seeded with the second: a taken name is retried until the clock moves on.
-    SeedPseudoRandom(static_cast<uint32_t>(CurrentTimeSeconds()));
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", NextPseudoRandom());
-    digits[8] = '\0';
-    const int length =
-        std::snprintf(name, PATH_BUFFER_SIZE, "%s%s%s%s", folder, separator, digits, extension);
-    if (length < 0 || length >= PATH_BUFFER_SIZE) return false;
-    if (!FileExists(name)) return true;
-  }
 }
 
 void SplitAtBar(char* text, char* parameters) {

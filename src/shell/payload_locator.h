@@ -8,11 +8,6 @@ namespace vzn {
 // start-up failure (-1, -2, 5 or 7), already reported.
 int LocatePayload();
 
-// A name in the folder part of path (up to its last backslash) made of a
-// number and extension, for which no file exists yet. False only when the
-// name would not fit a path buffer.
-bool MakeTempFileName(const char* path, const char* extension, char* name);
-
 // Cuts "program|parameters" at the first bar: the parameters go to
 // `parameters` (a path buffer), the program keeps the text before the bar.
 // A bar in first place stays, and without a bar nothing changes.

@@ -11,7 +11,8 @@ namespace vzn {
 constexpr int AWAITED_PATH_SIZE = 1024;
 
 // path: in the engine's '\' form. Case is ignored. False also whenever the
-// question cannot be answered.
+// question cannot be answered. On Linux only processes of the caller's real
+// user count.
 bool IsProcessRunning(const char* path);
 
 }  // namespace vzn

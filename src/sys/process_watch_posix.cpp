@@ -4,9 +4,12 @@
 // upper-cased, as the Windows build compares them. A process whose executable
 // cannot be read (another user's, a kernel thread, one that has ended or
 // vanished during the walk) does not count, as on Windows, where such a
-// process cannot be opened.
+// process cannot be opened. Only the processes of the installer's own real
+// user count: another user's process that names the awaited path must not
+// hold an installer (one run by root above all) waiting for ever.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,7 +151,16 @@ class CommandLineScan {
   bool found_ = false;
 };
 
+// The owner of /proc/PID is the user that the process runs as.
+bool IsOwnProcess(const char* pid) {
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "/proc/%s", pid);
+  struct stat info;
+  return stat(folder, &info) == 0 && info.st_uid == getuid();
+}
+
 bool ProcessRuns(const char* pid, const AwaitedPaths& awaited) {
+  if (!IsOwnProcess(pid)) return false;
   char executable[AWAITED_PATH_SIZE];
   if (!ReadProcessLink(pid, "exe", executable)) return false;
   return Matches(executable, awaited) || CommandLineScan(pid, awaited).Run();

@@ -4,10 +4,10 @@
 
 namespace vzn {
 
-// The C run-time's pseudo-random generator (used for temporary names).
-void SeedPseudoRandom(uint32_t seed);
-int NextPseudoRandom();
-// Bytes from the operating system's source of randomness (key generation).
+// Bytes from the operating system's source of randomness (key generation,
+// names in shared folders).
 bool SystemRandomBytes(void* out, size_t count);
+// A source of random bytes: SystemRandomBytes, or a fixed one in tests.
+using RandomSource = bool (*)(void* out, size_t count);
 
 }  // namespace vzn

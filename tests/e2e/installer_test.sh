@@ -2,7 +2,7 @@
 # Installers built by vzn sfx with the POSIX stub, run silently: extraction
 # into a fresh folder under $TMPDIR, the setup program started there with its
 # parameters and awaited (also when it relaunches itself), the folder removed
-# afterwards, and the exit codes of a damaged archive (4), a setup program
+# afterwards, names that someone else took in $TMPDIR left alone, and the exit codes of a damaged archive (4), a setup program
 # that cannot start (8), a signed installer whose stub was changed (8) and an
 # interrupt during extraction (9). VZN_TEST_MASTER_KEY: the master private key
 # that certifies the test's signer (without it the signed case is left out).
@@ -86,6 +86,31 @@ expect "a run: the setup program finds the files beside it" \
 expect "a run: the parameters split as a shell splits them" "arg=two words|arg=plain" \
   "$(grep '^arg=' "$dir/record.txt" | paste -sd '|')"
 
+# --- names that could be foreseen from the clock are taken by someone else: a
+# link at each language-file name and a file at each folder name for the next
+# half minute, as C's rand seeded with the second would give them. The run
+# neither writes through a link nor fails, and leaves all of them alone.
+python3 - "$TMPDIR" "$dir/victim" <<'PY'
+import ctypes, os, sys, time
+libc = ctypes.CDLL(None)
+now = int(time.time())
+for second in range(now - 2, now + 30):
+    libc.srand(ctypes.c_uint(second))
+    number = str(libc.rand())[:8]
+    for name, make in ((number + ".~cx", lambda p: os.symlink(sys.argv[2], p)),
+                       (number, lambda p: open(p, "w").close())):
+        path = os.path.join(sys.argv[1], name)
+        if not os.path.lexists(path):
+            make(path)
+PY
+planted=$(ls -A "$TMPDIR")
+run_installer ok.run
+expect "foreseeable names taken: exit status" 0 "$status"
+[ -f "$dir/record.txt" ] || fail "foreseeable names taken: the setup program ran"
+[ ! -e "$dir/victim" ] || fail "foreseeable names taken: nothing is written through a planted link"
+expect "foreseeable names taken: only the planted names remain" "$planted" "$(ls -A "$TMPDIR")"
+find "$TMPDIR" -mindepth 1 -delete
+
 # --- a setup program that relaunches itself and ends at once is still awaited
 build relaunch.run "relaunch.sh|$dir/record.txt again"
 run_installer relaunch.run
@@ -124,7 +149,11 @@ if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
   expect "a signed installer: exit status" 0 "$status"
   [ -f "$dir/record.txt" ] || fail "a signed installer: the setup program ran"
   expect_quiet_and_clean "a signed installer"
-  printf 'Q' | dd of=signed.run bs=1 seek=4000 conv=notrunc 2>/dev/null  # inside the stub
+  # A letter of a built-in text of the stub: a changed byte whose place does
+  # not move with the stub's layout, and that leaves the stub able to start.
+  at=$(grep -obUa -m1 "Insufficient memory" signed.run | cut -d: -f1)
+  [ -n "$at" ] || fail "a signed installer: the stub's text is found"
+  printf 'Q' | dd of=signed.run bs=1 seek="$at" conv=notrunc 2>/dev/null
   run_installer signed.run
   expect "a signed installer with a changed stub: exit status" 8 "$status"
   [ ! -e "$dir/record.txt" ] || fail "a signed installer with a changed stub: nothing is started"

@@ -10,6 +10,10 @@
 
 #include "fs/temp_folder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace vzn {
 namespace {
 
@@ -61,7 +65,8 @@ TEST_F(FileTest, ModeLetterDecidesAccessAndDisposition) {
   const Case cases[] = {
       {"rb", true, 10, true, false, false}, {"wb", true, 0, false, true, true},
       {"b", true, 0, true, true, true},     {"v", true, 10, false, true, false},
-      {"x", false, 0, false, false, false}, {"", false, 0, false, false, false},
+      {"n", false, 0, false, false, true},  {"x", false, 0, false, false, false},
+      {"", false, 0, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -226,6 +231,30 @@ TEST_F(FileTest, BackslashPathsReachTheSystemWithSlashes) {
   const std::string path = MakeFile("seen", "x");
   EXPECT_TRUE(std::filesystem::is_regular_file(TempFolder::Native(path)));
   EXPECT_FALSE(FileExists(Path("*").c_str())) << "POSIX takes names literally";
+}
+
+// Mode 'n' takes no name that someone else prepared: a link to a file or to a
+// missing name stays as it is, and a new file is the owner's alone.
+TEST_F(FileTest, NewFileModeNeverGoesThroughALinkAndIsOwnerOnly) {
+  const std::string target = MakeFile("target", "kept");
+  std::filesystem::create_symlink(TempFolder::Native(target), TempFolder::Native(Path("to_file")));
+  std::filesystem::create_symlink(TempFolder::Native(Path("absent")),
+                                  TempFolder::Native(Path("to_absent")));
+  for (const char* link : {"to_file", "to_absent"}) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ(OpenFile(Path(link).c_str(), "n"), INVALID_FILE);
+  }
+  EXPECT_EQ(Content(target), "kept");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(TempFolder::Native(Path("absent")))));
+
+  const mode_t saved = umask(0);
+  const FileHandle file = OpenFile(Path("fresh").c_str(), "n");
+  umask(saved);
+  ASSERT_NE(file, INVALID_FILE);
+  EXPECT_TRUE(CloseFile(file));
+  struct stat info;
+  ASSERT_EQ(lstat(TempFolder::Native(Path("fresh")).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 // A drive-letter path has no POSIX meaning: nothing named "C:" appears in the

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fs/file.h"
 #include "fs/temp_folder.h"
+#include "fs/temp_name.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -19,9 +20,35 @@ namespace {
 
 using testing::TempFolder;
 
+// Draws 0x11 first, then 0x22 and after it, for good, 0x33.
+int draws = 0;
+bool ScriptedSource(void* out, size_t count) {
+  static const unsigned char kValues[] = {0x11, 0x22, 0x33};
+  std::memset(out, kValues[draws < 2 ? draws : 2], count);
+  ++draws;
+  return true;
+}
+
+unsigned char fixedValue = 0;
+bool FixedSource(void* out, size_t count) {
+  std::memset(out, fixedValue, count);
+  return true;
+}
+
 class ExtractionFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.Ready()); }
+  void SetUp() override {
+    ASSERT_TRUE(folder_.Ready());
+    draws = 0;
+  }
+
+  // The folder that a draw of value v names.
+  std::string Named(unsigned char v) const {
+    fixedValue = v;
+    char name[PATH_BUFFER_SIZE];
+    EXPECT_TRUE(MakeRandomName(folder_.Path("").c_str(), "", FixedSource, name));
+    return name;
+  }
 
   static bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(TempFolder::Native(path)));
@@ -30,90 +57,75 @@ class ExtractionFolderTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-// base, up to 8 digits, "\Temp".
-void ExpectFolderName(const std::string& base, const std::string& name) {
-  ASSERT_EQ(name.compare(0, base.size(), base), 0) << name;
-  const std::string rest = name.substr(base.size());
-  const size_t digits = rest.find('\\');
-  ASSERT_NE(digits, std::string::npos) << name;
-  EXPECT_GE(digits, 1u) << name;
-  EXPECT_LE(digits, 8u) << name;
-  for (size_t i = 0; i < digits; ++i)
-    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[i]))) << name;
-  EXPECT_EQ(rest.substr(digits), "\\Temp") << name;
-}
+TEST_F(ExtractionFolderTest, CreatesARandomlyNamedFolderAndItsTempFolder) {
+  char folder[PATH_BUFFER_SIZE];
+  ASSERT_TRUE(CreateExtractionFolder(folder_.Path("").c_str(), folder, ScriptedSource));
+  EXPECT_EQ(std::string(folder), Named(0x11) + "\\Temp");
+  EXPECT_TRUE(IsDirectory(folder));
 
-TEST_F(ExtractionFolderTest, NamesANumberedTempFolderUnderTheBase) {
-  const std::string base = folder_.Path("");
-  char name[PATH_BUFFER_SIZE];
-  ASSERT_TRUE(MakeTempFolderName(base.c_str(), name));
-  ExpectFolderName(base, name);
-  EXPECT_FALSE(IsDirectory(name));
-
-  const std::string bare = base.substr(0, base.size() - 1);
-  ASSERT_TRUE(MakeTempFolderName(bare.c_str(), name));
-  ExpectFolderName(bare + "\\", name) ;
-}
-
-// A taken name is retried until the clock's second changes.
-TEST_F(ExtractionFolderTest, SkipsAFolderThatExists) {
-  const std::string base = folder_.Path("");
+  // The real source: a second run at the same moment gets a folder of its own.
   char first[PATH_BUFFER_SIZE];
   char second[PATH_BUFFER_SIZE];
-  ASSERT_TRUE(MakeTempFolderName(base.c_str(), first));
-  ASSERT_TRUE(CreateExtractionFolder(first));
-  ASSERT_TRUE(MakeTempFolderName(base.c_str(), second));
+  const std::string bare = folder_.Path("").substr(0, folder_.Path("").size() - 1);
+  ASSERT_TRUE(CreateExtractionFolder(bare.c_str(), first));
+  ASSERT_TRUE(CreateExtractionFolder(bare.c_str(), second));
   EXPECT_STRNE(first, second);
-  ExpectFolderName(base, second);
+  EXPECT_EQ(std::string(first).compare(0, bare.size() + 1, bare + "\\"), 0) << first;
 }
 
-TEST_F(ExtractionFolderTest, NamesThatDoNotFitFail) {
-  const std::string base = folder_.Path(std::string(PATH_CAPACITY - 20, 'b'));
-  char name[PATH_BUFFER_SIZE];
-  EXPECT_FALSE(MakeTempFolderName(base.c_str(), name));
+// Someone else's folder, file or link at a drawn name is passed over and left
+// as it is; the run still gets its folder.
+TEST_F(ExtractionFolderTest, PassesOverNamesThatAreThereAlready) {
+  std::filesystem::create_directory(TempFolder::Native(Named(0x11)));
+  std::filesystem::create_directory(TempFolder::Native(Named(0x11) + "\\Temp"));
+  std::ofstream(TempFolder::Native(Named(0x22))) << "planted";
+  char folder[PATH_BUFFER_SIZE];
+  ASSERT_TRUE(CreateExtractionFolder(folder_.Path("").c_str(), folder, ScriptedSource));
+  EXPECT_EQ(std::string(folder), Named(0x33) + "\\Temp");
+  EXPECT_TRUE(std::filesystem::is_empty(TempFolder::Native(Named(0x11) + "\\Temp")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(TempFolder::Native(Named(0x22))));
 }
 
-TEST_F(ExtractionFolderTest, CreatesTheNumberedFolderAndItsTempFolder) {
-  const std::string folder = folder_.Path("12345678\\Temp");
-  ASSERT_TRUE(CreateExtractionFolder(folder.c_str()));
-  EXPECT_TRUE(IsDirectory(folder.c_str()));
-}
-
-// Someone else's folder, file or link at the numbered name is never used.
-TEST_F(ExtractionFolderTest, RefusesANumberedFolderThatIsThereAlready) {
-  std::filesystem::create_directory(TempFolder::Native(folder_.Path("111")));
-  std::ofstream(TempFolder::Native(folder_.Path("111\\planted.txt")));
-  std::ofstream(TempFolder::Native(folder_.Path("222")));
-  EXPECT_FALSE(CreateExtractionFolder(folder_.Path("111\\Temp").c_str()));
-  EXPECT_FALSE(Exists(folder_.Path("111\\Temp")));
-  EXPECT_TRUE(Exists(folder_.Path("111\\planted.txt")));
-  EXPECT_FALSE(CreateExtractionFolder(folder_.Path("222\\Temp").c_str()));
+TEST_F(ExtractionFolderTest, FailsWhenNoFolderCanBeMade) {
+  char folder[PATH_BUFFER_SIZE];
+  // Every draw taken: a bounded number of attempts, then a failure.
+  std::ofstream(TempFolder::Native(Named(0x11)));
+  std::ofstream(TempFolder::Native(Named(0x22)));
+  std::ofstream(TempFolder::Native(Named(0x33)));
+  EXPECT_FALSE(CreateExtractionFolder(folder_.Path("").c_str(), folder, ScriptedSource));
+  EXPECT_EQ(draws, RANDOM_NAME_ATTEMPTS);
+  // No base, or no room for the name.
+  EXPECT_FALSE(CreateExtractionFolder(folder_.Path("missing").c_str(), folder));
+  const std::string deep = folder_.Path(std::string(PATH_CAPACITY - 20, 'b'));
+  EXPECT_FALSE(CreateExtractionFolder(deep.c_str(), folder));
 }
 
 #ifndef _WIN32
-TEST_F(ExtractionFolderTest, RefusesALinkAtTheNumberedName) {
+TEST_F(ExtractionFolderTest, PassesOverLinksAtADrawnName) {
   const std::string elsewhere = folder_.Path("elsewhere");
   std::filesystem::create_directory(TempFolder::Native(elsewhere));
   std::filesystem::create_directory_symlink(TempFolder::Native(elsewhere),
-                                            TempFolder::Native(folder_.Path("333")));
+                                            TempFolder::Native(Named(0x11)));
   std::filesystem::create_symlink(TempFolder::Native(folder_.Path("missing")),
-                                  TempFolder::Native(folder_.Path("444")));
-  EXPECT_FALSE(CreateExtractionFolder(folder_.Path("333\\Temp").c_str()));
-  EXPECT_FALSE(Exists(elsewhere + "\\Temp"));
-  EXPECT_FALSE(CreateExtractionFolder(folder_.Path("444\\Temp").c_str()));
+                                  TempFolder::Native(Named(0x22)));
+  char folder[PATH_BUFFER_SIZE];
+  ASSERT_TRUE(CreateExtractionFolder(folder_.Path("").c_str(), folder, ScriptedSource));
+  EXPECT_EQ(std::string(folder), Named(0x33) + "\\Temp");
+  EXPECT_TRUE(std::filesystem::is_empty(TempFolder::Native(elsewhere)));
   EXPECT_FALSE(Exists(folder_.Path("missing")));
 }
 
 // Only the owner may enter, whatever the umask says.
 TEST_F(ExtractionFolderTest, FoldersAreTheOwnersAlone) {
+  char folder[PATH_BUFFER_SIZE];
   const mode_t saved = umask(0277);
-  const bool created = CreateExtractionFolder(folder_.Path("555\\Temp").c_str());
+  const bool created = CreateExtractionFolder(folder_.Path("").c_str(), folder, ScriptedSource);
   umask(saved);
   ASSERT_TRUE(created);
-  for (const char* relative : {"555", "555\\Temp"}) {
+  for (const std::string& path : {Named(0x11), std::string(folder)}) {
     struct stat info;
-    ASSERT_EQ(lstat(TempFolder::Native(folder_.Path(relative)).c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0700u) << relative;
+    ASSERT_EQ(lstat(TempFolder::Native(path).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << path;
   }
 }
 #endif

@@ -44,7 +44,7 @@ class FolderCleanupTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(FolderCleanupTest, RemovesTheTreeAndItsNumberedFolder) {
+TEST_F(FolderCleanupTest, RemovesTheTreeAndItsRandomlyNamedFolder) {
   MakeFile("12345678\\Temp\\a.txt");
   MakeFile("12345678\\Temp\\README");
   MakeFile("12345678\\Temp\\sub\\read_only.txt", true);
@@ -55,18 +55,19 @@ TEST_F(FolderCleanupTest, RemovesTheTreeAndItsNumberedFolder) {
   EXPECT_EQ(cleanupStatus.status, 0);
 }
 
-// Other files in the numbered folder keep it; the failure shows only in the
+// Other files in the randomly named folder keep it; the failure shows only in the
 // status record.
-TEST_F(FolderCleanupTest, KeepsANumberedFolderThatHoldsOtherFiles) {
-  MakeFile("987\\other.txt");
-  MakeFile("987\\Temp\\setup.exe");
-  EXPECT_FALSE(RemoveFolderTree(Path("987\\Temp\\").c_str(), "*.*"));
-  EXPECT_FALSE(Exists("987\\Temp"));
-  EXPECT_TRUE(Exists("987\\other.txt"));
+TEST_F(FolderCleanupTest, KeepsTheRandomlyNamedFolderWhenItHoldsOtherFiles) {
+  MakeFile("a0b1c2d3\\other.txt");
+  MakeFile("a0b1c2d3\\Temp\\setup.exe");
+  EXPECT_FALSE(RemoveFolderTree(Path("a0b1c2d3\\Temp\\").c_str(), "*.*"));
+  EXPECT_FALSE(Exists("a0b1c2d3\\Temp"));
+  EXPECT_TRUE(Exists("a0b1c2d3\\other.txt"));
   EXPECT_EQ(cleanupStatus.status, RESULT_ACCESS_DENIED);
 }
 
-// The parent goes only after a digit and "\Temp" in exactly this case.
+// The parent goes only when it bears a random name and the leaf is "Temp" in
+// exactly this case.
 TEST_F(FolderCleanupTest, RemovesTheParentOnlyByTheExactRule) {
   struct Case {
     const char* parent;
@@ -74,8 +75,9 @@ TEST_F(FolderCleanupTest, RemovesTheParentOnlyByTheExactRule) {
     bool parentRemoved;
   };
   const Case cases[] = {
-      {"123", "Temp", true}, {"x9", "Temp", true},  {"123", "temp", false},
-      {"123", "TEMP", false}, {"abc", "Temp", false}, {"123", "Temps", false},
+      {"12345678", "Temp", true},   {"0a1b2c3v", "Temp", true},  {"12345678", "temp", false},
+      {"12345678", "TEMP", false},  {"12345678", "Temps", false}, {"1234567", "Temp", false},
+      {"x12345678", "Temp", false}, {"1234567w", "Temp", false},  {"1234567A", "Temp", false},
   };
   for (const Case& c : cases) {
     const std::string folder = std::string(c.parent) + "\\" + c.leaf;
@@ -118,13 +120,13 @@ TEST_F(FolderCleanupTest, RemovesLinksWithoutTouchingTheirTargets) {
   MakeFile("outside\\keep.txt");
   MakeFile("outside_read_only.txt", true);
   const auto native = [this](const char* relative) { return TempFolder::Native(Path(relative)); };
-  std::filesystem::create_directories(native("7\\Temp\\sub"));
-  std::filesystem::create_directory_symlink(native("outside"), native("7\\Temp\\to_folder"));
-  std::filesystem::create_directory_symlink(native("outside"), native("7\\Temp\\sub\\to_folder"));
-  std::filesystem::create_symlink(native("outside_read_only.txt"), native("7\\Temp\\to_file"));
-  std::filesystem::create_symlink(native("missing"), native("7\\Temp\\dangling"));
-  EXPECT_TRUE(RemoveFolderTree(Path("7\\Temp").c_str(), "*.*"));
-  EXPECT_FALSE(Exists("7"));
+  std::filesystem::create_directories(native("77777777\\Temp\\sub"));
+  std::filesystem::create_directory_symlink(native("outside"), native("77777777\\Temp\\to_folder"));
+  std::filesystem::create_directory_symlink(native("outside"), native("77777777\\Temp\\sub\\to_folder"));
+  std::filesystem::create_symlink(native("outside_read_only.txt"), native("77777777\\Temp\\to_file"));
+  std::filesystem::create_symlink(native("missing"), native("77777777\\Temp\\dangling"));
+  EXPECT_TRUE(RemoveFolderTree(Path("77777777\\Temp").c_str(), "*.*"));
+  EXPECT_FALSE(Exists("77777777"));
   EXPECT_TRUE(Exists("outside\\keep.txt"));
   struct stat info;
   ASSERT_EQ(stat(native("outside_read_only.txt").c_str(), &info), 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fs/temp_folder.h"
+#include "fs/temp_name.h"
 #include "shell/installer_fixture.h"
 #include "shell/scripted_front_end.h"
 #include "sys/environment.h"
@@ -48,9 +49,8 @@ TEST_F(InstallationRunTest, StartsTheSetupInAPrivateFolderWaitsAndRemovesTheFold
   EXPECT_EQ(runState.waitingForSetup, 0);
   EXPECT_TRUE(LeftInTemp().empty()) << "removed";
   ASSERT_EQ(seenWhileWaiting.size(), 1u);
-  const std::string numbered = seenWhileWaiting[0];
-  EXPECT_LE(numbered.size(), 8u);
-  EXPECT_EQ(numbered.find_first_not_of("0123456789"), std::string::npos) << numbered;
+  const std::string named = seenWhileWaiting[0];
+  EXPECT_TRUE(IsRandomName(named.c_str(), named.size())) << named;
 
   std::ifstream in(TempFolder::Native(record));
   std::vector<std::string> lines;
@@ -58,7 +58,7 @@ TEST_F(InstallationRunTest, StartsTheSetupInAPrivateFolderWaitsAndRemovesTheFold
   ASSERT_EQ(lines.size(), 3u);
   const std::filesystem::path ran(lines[0]);
   EXPECT_EQ(ran.filename(), "Temp");
-  EXPECT_EQ(ran.parent_path().filename(), numbered);
+  EXPECT_EQ(ran.parent_path().filename(), named);
   EXPECT_EQ(lines[1], "[one]");
   EXPECT_EQ(lines[2], "[two words]");
 }
@@ -68,8 +68,8 @@ TEST_F(InstallationRunTest, TheExtractionFolderIsTheUsersAlone) {
   std::vector<unsigned> modes;
   frontEnd_.onPump = [&](int) {
     if (runState.waitingForSetup != 1 || !modes.empty()) return;
-    const std::filesystem::path numbered = TempFolder::Native(folder_.Path("tmp\\" + LeftInTemp().at(0)));
-    for (const auto& path : {numbered, numbered / "Temp"}) {
+    const std::filesystem::path named = TempFolder::Native(folder_.Path("tmp\\" + LeftInTemp().at(0)));
+    for (const auto& path : {named, named / "Temp"}) {
       struct stat info;
       modes.push_back(lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0);
     }

@@ -17,6 +17,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace vzn {
@@ -264,6 +266,12 @@ TEST_F(PayloadLocatorTest, FailedLanguageLoadReportsMinusTwoAndKeepsTheFile) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].substr(files[0].size() - 4), ".~cx");
   EXPECT_EQ(testing::ReadWholeFile(folder_.Path("temp\\" + files[0])), language);
+#ifndef _WIN32
+  // Other users of the shared folder may not read it.
+  struct stat info;
+  ASSERT_EQ(lstat(TempFolder::Native(folder_.Path("temp\\" + files[0])).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 077, 0u);
+#endif
 }
 
 TEST_F(PayloadLocatorTest, LanguageTextCutByTheEndOfTheFileStillLoads) {
@@ -420,33 +428,6 @@ TEST_F(PayloadLocatorTest, AutoCheckOnlyForFilesUpTo16MiB) {
     ASSERT_EQ(LocateAt(path), 0);
     EXPECT_EQ(runState.autoCheckAtStart, size <= 16777216 ? 1 : 0);
   }
-}
-
-TEST_F(PayloadLocatorTest, MakeTempFileNameNamesAFreeFileInThePathsFolder) {
-  const std::string folder = folder_.Path("temp\\");
-  char first[PATH_BUFFER_SIZE];
-  ASSERT_TRUE(MakeTempFileName((folder + "program.exe").c_str(), ".~cx", first));
-  const std::string name = first;
-  ASSERT_EQ(name.compare(0, folder.size(), folder), 0) << name;
-  const std::string digits = name.substr(folder.size(), name.size() - folder.size() - 4);
-  EXPECT_EQ(name.substr(name.size() - 4), ".~cx");
-  EXPECT_GE(digits.size(), 1u);
-  EXPECT_LE(digits.size(), 8u);
-  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
-  EXPECT_FALSE(FileExists(first));
-
-  // Taken names are passed over (after the clock's second has changed).
-  ASSERT_TRUE(testing::WriteWholeFile(name, "taken"));
-  char second[PATH_BUFFER_SIZE];
-  ASSERT_TRUE(MakeTempFileName(folder.c_str(), ".~cx", second));
-  EXPECT_NE(name, second);
-  EXPECT_FALSE(FileExists(second));
-}
-
-TEST(MakeTempFileName, FailsWhenTheNameCannotFitAPathBuffer) {
-  const std::string path = std::string(PATH_CAPACITY - 4, 'a') + "\\";
-  char name[PATH_BUFFER_SIZE];
-  EXPECT_FALSE(MakeTempFileName(path.c_str(), ".~cx", name));
 }
 
 TEST(SplitAtBar, SplitsAtTheFirstBar) {

@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #endif
 
@@ -125,6 +127,39 @@ TEST_F(ScriptWatchTest, FindsAScriptByItsFullPath) {
 TEST_F(ScriptWatchTest, ResolvesARelativeScriptPathAgainstTheWorkingFolder) {
   StartShell("./setup.sh", folder_);
   EXPECT_TRUE(SeenWithin(script_, std::chrono::seconds(5)));
+}
+
+// Another user's process that names the script does not count: it could hold
+// an installer that root runs waiting for ever.
+TEST_F(ScriptWatchTest, IgnoresAnotherUsersProcess) {
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run a process as another user";
+  constexpr uid_t kNobody = 65534;
+  const std::string script = (folder_ / "setup.sh").string();
+  child_ = fork();
+  ASSERT_GE(child_, 0);
+  if (child_ == 0) {
+    setpgid(0, 0);
+    // The script is sh's $0: it is on the command line but never read.
+    execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+          "/bin/sh", "-c", "sleep 30; :", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child_, child_);
+  // Until the other user's sh names the script on its command line.
+  const std::string proc = "/proc/" + std::to_string(child_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    std::ifstream cmdline(proc + "/cmdline");
+    const std::string text{std::istreambuf_iterator<char>(cmdline), {}};
+    struct stat info;
+    if (text.find(script) != std::string::npos && stat(proc.c_str(), &info) == 0 &&
+        info.st_uid == kNobody)
+      break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the other user's process did not start";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(IsProcessRunning(script_.c_str()));
 }
 
 TEST_F(ScriptWatchTest, FindsItThroughALinkedFolder) {

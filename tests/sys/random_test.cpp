@@ -7,13 +7,6 @@
 namespace vzn {
 namespace {
 
-TEST(RandomTest, PseudoRandomRepeatsForTheSameSeed) {
-  SeedPseudoRandom(12345);
-  const int first[] = {NextPseudoRandom(), NextPseudoRandom(), NextPseudoRandom()};
-  SeedPseudoRandom(12345);
-  for (int value : first) EXPECT_EQ(NextPseudoRandom(), value);
-}
-
 TEST(RandomTest, SystemRandomBytesFillWholeBuffers) {
   std::vector<unsigned char> a(1 << 20, 0);
   std::vector<unsigned char> b(64, 0);
