@@ -40,6 +40,10 @@ struct ExtractOptions {
   uint32_t ignoreSignatureMismatch;
   uint32_t restoreExtendedTimes;
   uint32_t overwriteMode;
+  // Nonzero: an entry whose name cannot be written here is reported and
+  // passed over, and its failure ends the run only once every other entry
+  // is done. Zero: it ends the run at once.
+  uint32_t passOverRefusedNames;
 };
 
 struct CreationOptions {

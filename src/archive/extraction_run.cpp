@@ -35,6 +35,7 @@ void VznArchive::ExtractionRun(const EntryList* include, const EntryList* exclud
   lastEntryName[0] = '\0';
   retry = 0;
   continuation = 0;
+  refusedResult = 0;
   while (OpenVolume()) {
     const int64_t start = reader.archiveOffset + reader.archiveHeaderSize;
     reader.walkPosition = start;
@@ -132,8 +133,9 @@ VznArchive::Step VznArchive::Decide(const EntryRecord& record, char* path, bool 
   return Step::Continue;
 }
 
-// A name that would leave the destination is never written. A solid
-// archive still decodes the entry for the sake of those after it.
+// A name that would leave the destination, or that the platform cannot
+// hold, is never written. A solid archive still decodes the entry for the
+// sake of those after it.
 VznArchive::Step VznArchive::RefuseEntry(const EntryRecord& record, int32_t code) {
   if (reader.solid && record.blockType == BLOCK_FILE) {
     if (SeekTo(archiveFile, record.blockPosition + record.headerSize, SEEK_FROM_START) < 0) {
@@ -142,6 +144,11 @@ VznArchive::Step VznArchive::RefuseEntry(const EntryRecord& record, int32_t code
     }
     discard = 1;
     DecodeFile(record);
+  }
+  if (options.passOverRefusedNames != 0 && resultCode == 0) {
+    RecordFailure(refusedResult, static_cast<ResultCode>(code));
+    Report(record, "", code);
+    return resultCode == 0 ? Step::Next : Step::End;
   }
   Fail(code);
   Report(record, "", resultCode);
@@ -282,6 +289,14 @@ void VznArchive::EndRun() {
       outputFile = INVALID_FILE;
     }
     DropBrokenOutput();
+  }
+  // The names passed over came first, so their failure stands, unless the
+  // run was stopped.
+  if (refusedResult != 0) {
+    const int32_t later = resultCode;
+    resultCode = refusedResult;
+    if (later != 0) RecordFailure(resultCode, static_cast<ResultCode>(later));
+    refusedResult = 0;
   }
   CloseArchiveFile();
   continuation = discard = 0;

@@ -2,6 +2,7 @@
 // present, the parts of split files added up, and the archive information.
 #include <cstring>
 
+#include "archive/block_header.h"
 #include "archive/entry_step.h"
 #include "archive/vzn_archive.h"
 #include "sys/result_code.h"
@@ -39,6 +40,8 @@ void VznArchive::ListingPass(const EntryList* include, const EntryList* exclude,
 
 // A later part of a split file only adds its packed size, and only to its
 // own file: when the first part was not selected there is nothing to add to.
+// Only the flag makes a part: an entry that merely repeats the name before
+// it is an entry of its own, which extraction writes too.
 void VznArchive::ListVolume(const EntryList* include, const EntryList* exclude, EntryList* resultList,
                             ListingState& state) {
   EntryStep step;
@@ -47,7 +50,8 @@ void VznArchive::ListVolume(const EntryList* include, const EntryList* exclude, 
     if (!reader.ReadNextHeader(record)) return;
     if (record.isEntry == 0) continue;
     record.methodCode = ListingMethodCode(record.method);
-    if (state.havePrevious && std::strcmp(record.name, state.previousName) == 0) {
+    if ((record.flags & ENTRY_CONTINUED_FROM_PREVIOUS) != 0 && state.havePrevious &&
+        std::strcmp(record.name, state.previousName) == 0) {
       if (state.lastListed != nullptr) state.lastListed->packedSize += record.packedSize;
       continue;
     }

@@ -16,12 +16,13 @@ static bool IsDotsAndSpaces(const char* begin, const char* end) {
 }
 
 static bool IsWindowsForbidden(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || std::strchr("<>\"|?*", c) != nullptr;
+  return static_cast<unsigned char>(c) < 0x20 || std::strchr(":<>\"|?*", c) != nullptr;
 }
 
 static bool HasForbiddenCharacter(const char* begin, const char* end, NameRules rules) {
+  if (rules != NameRules::Windows) return false;
   for (const char* p = begin; p < end; p = NextChar(p))
-    if (*p == ':' || (rules == NameRules::Windows && IsWindowsForbidden(*p))) return true;
+    if (IsWindowsForbidden(*p)) return true;
   return false;
 }
 
@@ -82,6 +83,15 @@ static const char* WithoutBasePath(const char* name, const char* basePath) {
   return name + length + 1;
 }
 
+// After the last '\': FileNamePart would also cut at a ':', which a
+// contained name holds only where it is an ordinary character.
+static const char* LastComponent(const char* name) {
+  const char* last = name;
+  for (const char* p = name; *p != '\0'; p = NextChar(p))
+    if (*p == '\\') last = p + 1;
+  return last;
+}
+
 static bool JoinPath(const char* destination, const char* name, char* path) {
   const size_t folder = strnlen(destination, PATH_BUFFER_SIZE);
   const size_t separator = folder > 0 && *PrevChar(destination, destination + folder) != '\\' ? 1 : 0;
@@ -104,7 +114,7 @@ int32_t BuildOutputPath(const char* name, const ExtractOptions& options, char* p
   if (whole[0] == '\0' || !IsContainedName(whole, rules)) return RESULT_INVALID_DATA;
   const char* shaped = whole;
   if (options.pathMode == PATH_MODE_NAMES_ONLY)
-    shaped = FileNamePart(whole);
+    shaped = LastComponent(whole);
   else if (options.pathMode == PATH_MODE_STRIP_BASE)
     shaped = WithoutBasePath(whole, options.basePath);
   return JoinPath(options.destination, shaped, path) ? 0 : RESULT_ACCESS_DENIED;

@@ -4,23 +4,17 @@
 #include <cstdint>
 
 #include "archive/archive_records.h"
+#include "fs/name_rules.h"
 #include "sys/result_code.h"
 
 namespace vzn {
 
-// Which names the file system gives a meaning of its own.
-enum class NameRules { Posix, Windows };
-#ifdef _WIN32
-constexpr NameRules PLATFORM_NAME_RULES = NameRules::Windows;
-#else
-constexpr NameRules PLATFORM_NAME_RULES = NameRules::Posix;
-#endif
-
 // True for a relative path of plain components, a directory's closing '\'
-// allowed: no root, no ':' anywhere (drives, streams), no empty component
-// and none of dots and spaces alone. Windows rules also refuse device names
+// allowed: no root, no empty component and none of dots and spaces alone.
+// Windows rules also refuse ':' anywhere (drives, streams), device names
 // (CON, NUL, COM1, LPT1, ... with or without extension) and the characters
-// that Windows names cannot hold.
+// that Windows names cannot hold; under POSIX rules ':' is a character like
+// any other ("Dpkg::Arch.3perl").
 bool IsContainedName(const char* relative, NameRules rules);
 
 // 0 with path (PATH_BUFFER_SIZE bytes) = the destination, a '\' where it
@@ -28,6 +22,6 @@ bool IsContainedName(const char* relative, NameRules rules);
 // RESULT_INVALID_DATA or RESULT_ACCESS_DENIED, with path empty: a path is
 // never cut to fit.
 int32_t BuildOutputPath(const char* name, const ExtractOptions& options, char* path,
-                        NameRules rules = PLATFORM_NAME_RULES);
+                        NameRules rules = PlatformNameRules());
 
 }  // namespace vzn

@@ -25,6 +25,7 @@ VznArchive::VznArchive()
       runInclude(nullptr),
       runExclude(nullptr),
       lastEntryName{},
+      refusedResult(0),
       outputPath{} {}
 
 VznArchive::~VznArchive() { VznArchive::Close(); }

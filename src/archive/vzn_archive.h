@@ -119,6 +119,7 @@ class VznArchive : public ArchiveHandler {
   const EntryList* runInclude;    // kept for the volume switch
   const EntryList* runExclude;
   char lastEntryName[PATH_BUFFER_SIZE];
+  int32_t refusedResult;          // of the first name passed over, for the run's end
   char outputPath[PATH_BUFFER_SIZE];  // of the output file while it is open
 };
 

@@ -1,6 +1,7 @@
 #include "cli/archive_output.h"
 
 #include <cstdio>
+#include <random>
 #include <utility>
 #include <variant>
 
@@ -9,6 +10,8 @@
 #include "cli/progress_bar.h"
 #include "cli/source_files.h"
 #include "fs/file.h"
+#include "fs/file_identity.h"
+#include "fs/path.h"
 #include "pack/archive_writer.h"
 #include "pack/block_format.h"
 #include "pack/entry_compression.h"
@@ -168,7 +171,44 @@ void VerifyOrRemove(const CreateOptions& options, const std::vector<SourceItem>&
   }
 }
 
+// A name beside the target that no file has: the target's stem with a
+// random mark, and its extension, so that later volumes follow from it as
+// they follow from the target.
+std::string TemporaryFirstPath(const std::string& firstPath) {
+  const char* path = firstPath.c_str();
+  const char* dot = FindExtension(FileNamePart(path));
+  const size_t stem = dot != nullptr ? static_cast<size_t>(dot - path) : firstPath.size();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(random()));
+    const std::string candidate = firstPath.substr(0, stem) + mark + firstPath.substr(stem);
+    if (candidate.size() <= static_cast<size_t>(PATH_CAPACITY) - 4 && !FileExists(candidate.c_str())) return candidate;
+  }
+  throw CommandFailure{5, "no free name for a temporary file beside '" + ToNativePath(firstPath) + "'"};
+}
+
+// Gives every finished volume its name; a failure removes what is left.
+void MoveIntoPlace(const std::string& temporaryFirst, const std::string& firstPath, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) {
+    std::string from;
+    std::string to;
+    if (!VolumeName(temporaryFirst, k, &from) || !VolumeName(firstPath, k, &to) ||
+        !ReplaceFileWith(to.c_str(), from.c_str())) {
+      RemoveVolumes(temporaryFirst, count);
+      throw CommandFailure{5, "cannot write '" + ToNativePath(to.empty() ? firstPath : to) + "'"};
+    }
+  }
+}
+
 }  // namespace
+
+void RefuseOutputAmongInputs(const std::string& outputPath, const Arguments& paths) {
+  for (const std::string& path : paths)
+    if (SameFile(outputPath.c_str(), ToEnginePath(path).c_str()))
+      throw CommandFailure{RESULT_INVALID_ARGUMENTS,
+                           "'" + path + "' is the output and one of the inputs: nothing was written"};
+}
 
 std::string OutputEnginePath(const std::string& nativePath) {
   const std::string path = ToEnginePath(nativePath);
@@ -188,7 +228,11 @@ void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceI
   ProgressBar progress;
   const ArchiveSigner signer(options);
   SourceFiles files(&progress);
-  CountingSink sink(output.firstPath, output.prefix);
+  // Written, signed and verified under a temporary name; only a complete
+  // archive replaces what the target held.
+  ArchiveOutput temporary = output;
+  temporary.firstPath = TemporaryFirstPath(output.firstPath);
+  CountingSink sink(temporary.firstPath, output.prefix);
   std::string error;
   bool written = false;
   {
@@ -202,10 +246,10 @@ void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceI
     written = WriteArchive(archive, sink, nullptr, &error);
     progress.Finish();
   }
-  if (written && signer.Active()) SignLastVolume(signer, output.firstPath, sink.Begun());
-  if (written && options.verify) VerifyOrRemove(options, items, output, sink.Begun());
-  if (written) return;
-  RemoveVolumes(output.firstPath, sink.Begun());
+  if (written && signer.Active()) SignLastVolume(signer, temporary.firstPath, sink.Begun());
+  if (written && options.verify) VerifyOrRemove(options, items, temporary, sink.Begun());
+  if (written) return MoveIntoPlace(temporary.firstPath, output.firstPath, sink.Begun());
+  RemoveVolumes(temporary.firstPath, sink.Begun());
   FailWriting(files, sink.FailureCode() != 0 ? sink.FailureCode() : 8, error);
 }
 

@@ -15,6 +15,10 @@ namespace vzn::cli {
 // when it does not fit a path buffer.
 std::string OutputEnginePath(const std::string& nativePath);
 
+// Refuses, before anything is written, an output that is one of the paths
+// given as sources (the same file, however it is named).
+void RefuseOutputAmongInputs(const std::string& outputPath, const Arguments& paths);
+
 // Leaves out of a walk the output being written (outputPath in engine form)
 // and, for a volume set, every later volume: the walk must not read them
 // while they are written.
@@ -27,8 +31,10 @@ struct ArchiveOutput {
   std::function<std::string(const std::string& name)> storedName;
 };
 
-// Writes the files and folders of items, shaped by options. A failure
-// removes every file begun and throws.
+// Writes the files and folders of items, shaped by options, under a
+// temporary name beside the target, and renames the finished volumes into
+// place. A failure removes every file begun, leaves the target as it was,
+// and throws.
 void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceItem>& items,
                          const ArchiveOutput& output);
 

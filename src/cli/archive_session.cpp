@@ -134,6 +134,11 @@ void ArchiveSession::Fail(int code) {
     throw CommandFailure{RESULT_ENCRYPTED_CHECKSUM_ERROR, "the list of entries of '" + givenPath_ +
                                             "' is encrypted: give its password with --dir-password or "
                                             "VZN_DIR_PASSWORD"};
+  if (!refusedNames_.empty() && code == RESULT_INVALID_DATA) {
+    std::string message = "cannot write '" + refusedNames_.front() + "': not a valid name on this system";
+    if (refusedNames_.size() > 1) message += " (nor " + std::to_string(refusedNames_.size() - 1) + " more)";
+    throw CommandFailure{code, message};
+  }
   if (code == RESULT_ENCRYPTED_CHECKSUM_ERROR && !filePassword_.CanAnswer())
     throw CommandFailure{RESULT_ENCRYPTED_CHECKSUM_ERROR,
                          "'" + entryName_ + "' is encrypted: give its password with -p or VZN_PASSWORD"};
@@ -148,8 +153,9 @@ std::string ArchiveSession::Subject(int code) const {
   if (code == 5 || code == 101) {
     return ": '" + (destination_.empty() ? givenPath_ : ToNativePath(destination_)) + "'";
   }
-  if (code == 9977 || entryName_.empty()) return ": '" + givenPath_ + "'";
-  return ": '" + entryName_ + "'";
+  const std::string& entry = failedEntry_.empty() ? entryName_ : failedEntry_;
+  if (code == 9977 || entry.empty()) return ": '" + givenPath_ + "'";
+  return ": '" + entry + "'";
 }
 
 // The first volume of the set that is not there.
@@ -237,11 +243,18 @@ int ArchiveSession::AnswerNextVolume(void* user, char* pathBuffer, int32_t, int3
       0);
 }
 
-int ArchiveSession::FinishEntry(void* user, const char* nameInArchive, const char*, int32_t, uint32_t, uint32_t,
-                                uint32_t, uint32_t, int32_t entryResult) {
+// A refused name has no output path and never reached StartEntry: the
+// entry in hand is the one reported here.
+int ArchiveSession::FinishEntry(void* user, const char* nameInArchive, const char* destinationPath, int32_t,
+                                uint32_t, uint32_t, uint32_t, uint32_t, int32_t entryResult) {
   ArchiveSession& session = SessionOf(user);
   return session.Guarded(
       [&] {
+        session.entryName_ = StoredName(nameInArchive);
+        session.destination_ = destinationPath;
+        if (entryResult != 0 && session.failedEntry_.empty()) session.failedEntry_ = session.entryName_;
+        if (entryResult != 0 && destinationPath[0] == '\0' && session.overwrite_ != nullptr)
+          session.refusedNames_.push_back(session.entryName_);
         if (session.entryDone_) session.entryDone_({StoredName(nameInArchive), entryResult});
         return kGoOn;
       },

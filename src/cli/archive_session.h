@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/archive_handler.h"
 #include "cli/option_cursor.h"
@@ -101,6 +102,8 @@ class ArchiveSession {
   std::function<void(const EntryReport&)> entryDone_;
   std::string entryName_;    // of the entry in hand, as stored
   std::string destination_;  // its output path
+  std::string failedEntry_;  // the first entry that failed, as stored
+  std::vector<std::string> refusedNames_;  // names that could not become paths
   std::exception_ptr pending_;
 };
 

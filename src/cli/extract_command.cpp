@@ -59,6 +59,7 @@ int RunExtract(const Arguments& args) {
   options.size = sizeof options;
   options.pathMode = parsed.flat ? PATH_MODE_NAMES_ONLY : PATH_MODE_STRIP_BASE;  // no base path: paths stay whole
   std::memcpy(options.destination, parsed.destination.c_str(), parsed.destination.size() + 1);
+  options.passOverRefusedNames = 1;
   overwrite.Apply(options);
   archive.SetOptions(OPTIONS_EXTRACTION, &options);
   session.Check();

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/listing.h"
+#include "cli/shown_text.h"
 #include "fs/file.h"
 
 namespace vzn::cli {
@@ -38,16 +39,16 @@ std::string Row(const EntryRecord& entry) {
                 static_cast<unsigned long long>(entry.packedSize), MethodName(entry.method).c_str(),
                 DosTimeText(entry.dosTime, ' ').c_str(), AttributeLetters(entry.attributes).c_str(),
                 directory ? "" : CrcText(entry.crc).c_str(), EncryptionName(entry.encryption).c_str());
-  return row + std::string(entry.name) + "\n";
+  return row + ShownText(entry.name) + "\n";
 }
 
 }  // namespace
 
 std::string ListingTable(const Listing& listing) {
-  std::string text = "Archive: " + listing.archive + "\n";
+  std::string text = "Archive: " + ShownText(listing.archive) + "\n";
   const std::string properties = Properties(listing.info);
-  if (!properties.empty()) text += "         " + properties + "\n";
-  if (!listing.comment.empty()) text += "Comment: " + listing.comment + "\n";
+  if (!properties.empty()) text += "         " + ShownText(properties) + "\n";
+  if (!listing.comment.empty()) text += "Comment: " + ShownLines(listing.comment) + "\n";
   text += "\n        Size       Packed  Method Modified             Attr   CRC       Encrypt  Name\n";
   uint64_t size = 0;
   uint64_t packed = 0;

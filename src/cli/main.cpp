@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/shown_text.h"
 #include "sys/result_code.h"
 
 namespace vzn::cli {
@@ -33,13 +34,17 @@ const char USAGE[] =
     "      extract the entries that match a PATTERN ('*' and '?'; default *.*)\n"
     "      under DIR (default: the current folder) with their stored paths, or\n"
     "      without them (--flat). MODE for existing files: always (default),\n"
-    "      never, newer (only when the entry is newer), ask (needs a terminal).\n"
+    "      never, newer (only when the entry is newer), ask (needs a terminal).\n"    "      A name that cannot become a file here (it would leave DIR, or the\n"
+    "      system does not allow it) is not written; the others are, and the\n"
+    "      command fails naming the first such entry.\n"
     "  create [-m METHOD] [--level N] [--dict SIZE] [--solid] [--verify]\n"
     "         [-p PW [--aes 128|256]] [--dir-password PW] [--volume-size SIZE]\n"
     "         [--comment TEXT] [--sign KEY --cert CERT [--digest sha512|sha256|md5]]\n"
     "         ARCHIVE PATH...\n"
     "      store each PATH (a file, or a folder with everything in it) under\n"
-    "      its relative name. METHOD: auto (default) chooses per file: 5 for\n"
+    "      its relative name. ARCHIVE is written beside its final name and\n"
+    "      renamed into place when complete; ARCHIVE as one of the PATHs is\n"
+    "      refused. METHOD: auto (default) chooses per file: 5 for\n"
     "      WAV files of 8- or 16-bit PCM, LZ for the rest (with the x86 call\n"
     "      filter for executables); 0 or store stores; 1 to 4 are LZ, which\n"
     "      decode alike (auto numbers it by level: 1-2, 3-5, 6-7, 8-9); 5 codes\n"
@@ -106,6 +111,13 @@ const char USAGE[] =
     "nothing is asked: a missing volume or password ends the command. Long\n"
     "operations show a progress bar when standard error is a terminal.\n"
     "\n"
+    "names: what list, test and extract print for people shows each control\n"
+    "character of a name or comment (and DEL, and U+0080 to U+009F) as \\xHH,\n"
+    "its byte in hex, so that no name can move the cursor or rewrite a line;\n"
+    "--json keeps names exact. On POSIX ':' is part of a name; on Windows a\n"
+    "name that cannot be created there fails with an error naming it, and\n"
+    "extract goes on with the other entries.\n"
+    "\n"
     "options:\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
@@ -126,9 +138,7 @@ const std::map<std::string, Command>& Commands() {
 
 int ReportFailure(const CommandFailure& failure) {
   // One line whatever the names in the message hold.
-  std::string message = failure.message;
-  for (char& c : message)
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  const std::string message = ShownText(failure.message);
   std::fflush(stdout);
   std::fprintf(stderr, "error %d: %s\n", failure.code, message.c_str());
   return ExitCodeFor(failure.code);

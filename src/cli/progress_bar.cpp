@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/shown_text.h"
 #include "cli/terminal.h"
 #include "sys/text.h"
 
@@ -24,7 +25,7 @@ void ProgressBar::Start(uint64_t total) {
 }
 
 void ProgressBar::SetItem(const std::string& name) {
-  item_ = name;
+  item_ = ShownText(name);
   Draw(false);
 }
 

@@ -177,6 +177,7 @@ std::string InstallerHead(const SfxArguments& parsed, const Stub& stub) {
 int RunSfx(const Arguments& args) {
   SfxArguments parsed = ParseSfx(args);
   const std::string installer = OutputEnginePath(parsed.installer);
+  RefuseOutputAmongInputs(installer, parsed.paths);
   SfxSettingsValues& settings = parsed.settings;
   NormalizeProgram(&settings.setupProgram, "--setup", settings.mode);
   if (!settings.watchName.empty()) NormalizeProgram(&settings.watchName, "--watch", settings.mode);

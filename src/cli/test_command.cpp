@@ -4,6 +4,7 @@
 
 #include "cli/archive_session.h"
 #include "cli/listing.h"
+#include "cli/shown_text.h"
 #include "sys/result_code.h"
 
 namespace vzn::cli {
@@ -34,7 +35,7 @@ int RunTest(const Arguments& args) {
     session.Archive().List(nothing.Get(), nullptr, nullptr, result.Get(), &info);
     session.Check();
   }
-  std::printf("signature: %s\n", SignatureText(info.signature).c_str());
+  std::printf("signature: %s\n", ShownText(SignatureText(info.signature)).c_str());
   // A damaged entry is reported and the run goes on, so that one test finds
   // every damaged entry.
   ExtractOptions extractOptions = {};
@@ -52,7 +53,7 @@ int RunTest(const Arguments& args) {
   session.Check();
 
   for (const EntryReport& failure : failures)
-    std::printf("FAILED %s: %s (%d)\n", failure.name.c_str(), DescribeResult(failure.result), failure.result);
+    std::printf("FAILED %s: %s (%d)\n", ShownText(failure.name).c_str(), DescribeResult(failure.result), failure.result);
   // Folders hold nothing to test; the engine reports files only.
   std::printf("%zu file%s tested, %zu damaged\n", tested, tested == 1 ? "" : "s", failures.size());
   if (failures.empty()) return 0;

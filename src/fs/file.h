@@ -44,6 +44,9 @@ int DeletePath(const char* path);
 uint32_t SetPathAttributes(const char* path, uint32_t attributes);
 // Sets ATTRIBUTE_ARCHIVE alone: clears read-only, hidden and system.
 uint32_t ResetAttributes(const char* path);
+// Moves the file from to the name to, replacing a file of that name in one
+// step: at every moment the name holds the old file or the new one.
+bool ReplaceFileWith(const char* to, const char* from);
 // False also when the folder exists already.
 bool MakeDirectory(const char* path);
 bool IsDirectory(const char* path);

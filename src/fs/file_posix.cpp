@@ -1,6 +1,7 @@
 // The file layer on POSIX. Engine paths are turned into system paths here;
 // sharing modes and the archive attribute have no POSIX meaning.
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,13 @@ int64_t GetFileLength(FileHandle file) {
 int DeletePath(const char* path) {
   char name[PATH_BUFFER_SIZE];
   return ToSystemPath(path, name, sizeof name) && unlink(name) == 0;
+}
+
+bool ReplaceFileWith(const char* to, const char* from) {
+  char target[PATH_BUFFER_SIZE];
+  char source[PATH_BUFFER_SIZE];
+  return ToSystemPath(to, target, sizeof target) && ToSystemPath(from, source, sizeof source) &&
+         rename(source, target) == 0;
 }
 
 // Read-only maps to the write bits; hidden, system and archive have no POSIX

@@ -73,6 +73,10 @@ int64_t GetFileLength(FileHandle file) {
 
 int DeletePath(const char* path) { return DeleteFileA(path) != 0; }
 
+bool ReplaceFileWith(const char* to, const char* from) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 uint32_t SetPathAttributes(const char* path, uint32_t attributes) {
   return SetFileAttributesA(path, attributes) ? 0 : GetLastError();
 }

@@ -106,6 +106,27 @@ expect_failure "missing PATH" 5 "error 2: cannot find 'nothing'" create x.vzn no
 expect_failure "unknown method" 8 "error 32773: method 'lz' is unknown: -m takes 0 to 5, store or auto" create -m lz x.vzn src
 expect_failure "bad size" 8 "error 32773: --volume-size" create --volume-size 12X x.vzn src
 [ ! -e x.vzn ] || fail "a refused create writes nothing"
+# --- an output that is one of the inputs: refused before anything is written
+printf 'only copy\n' >g.txt
+ln g.txt g-link.txt
+for args in "g.txt g.txt" "./g.txt g.txt" "g-link.txt src g.txt"; do
+  set -- $args
+  out=$1
+  shift
+  expect_failure "create $out $*" 8 "error 32773: '" create "$out" "$@"
+  grep -q "is the output and one of the inputs" "$dir/stderr.txt" || fail "create $out $*: the error says why"
+  expect "create $out $*: the source is kept" "only copy" "$(cat g.txt)"
+done
+expect_failure "sfx -o g.txt g.txt" 8 "error 32773: 'g.txt' is the output and one of the inputs" \
+  sfx --setup g.txt -o g.txt g.txt
+expect "sfx over its input: the source is kept" "only copy" "$(cat g.txt)"
+
+# --- the archive is written beside the target and renamed into place
+expect_success "create of the archive to replace" create keep.vzn src/a.txt
+expect_success "create over the old archive" create keep.vzn src/sub/c.txt
+expect_success "list of the replaced archive" list --json keep.vzn
+json_check "the new archive replaced the old one" '[e["name"] for e in doc["entries"]] == ["src\\sub\\c.txt"]'
+expect "a finished create leaves no temporary file" "" "$(ls | grep '~')"
 expect_success "method store" create -m store stored.vzn src/a.txt
 expect_success "method 0" create -m 0 stored.vzn src/a.txt
 

@@ -205,7 +205,8 @@ TEST_F(ExtractionRunTest, HostileNamesNeverLeaveTheDestination) {
                          "a\\..\\..\\up2.txt", "C:rel.txt",     "/abs/slash.txt",
                          "stream.txt:hidden", "..",            "ok.txt"};
   for (const char* name : names) described.items.push_back(StampedFile(name, name));
-  if (PLATFORM_NAME_RULES == NameRules::Windows) described.items.push_back(StampedFile("dir\\CON.txt", "dev"));
+  const bool windows = PlatformNameRules() == NameRules::Windows;
+  if (windows) described.items.push_back(StampedFile("dir\\CON.txt", "dev"));
   ExtractOptions options = Options(folder.Path("box\\out"));
   options.keepBrokenFiles = 1;
   EXPECT_EQ(ExtractTo(Write(described), options), 0);
@@ -221,6 +222,7 @@ TEST_F(ExtractionRunTest, HostileNamesNeverLeaveTheDestination) {
                                        "box\\out\\rel.txt",
                                        "box\\out\\up1.txt",
                                        "test.vzn"};
+  if (!windows) expected.insert(expected.begin() + 10, "box\\out\\stream.txt:hidden");
   EXPECT_EQ(Tree(folder.Path("")), expected);
   std::vector<std::string> refused;
   for (const EntryDone& entry : recorder.done) {
@@ -228,19 +230,57 @@ TEST_F(ExtractionRunTest, HostileNamesNeverLeaveTheDestination) {
     refused.push_back(entry.name);
     EXPECT_EQ(entry.path, "");
   }
-  std::vector<std::string> expectedRefused = {"stream.txt:hidden", ""};
-  if (PLATFORM_NAME_RULES == NameRules::Windows) expectedRefused.push_back("dir\\CON.txt");
+  std::vector<std::string> expectedRefused = {""};
+  if (windows) expectedRefused = {"stream.txt:hidden", "", "dir\\CON.txt"};
   EXPECT_EQ(refused, expectedRefused);
 }
 
+// ".." is refused everywhere (its name is empty once normalised); the
+// other rows only where the platform cannot hold them.
+std::vector<std::string> RefusedHere() {
+  if (PlatformNameRules() == NameRules::Windows) return {"..", "stream.txt:hidden", "Dpkg::Arch.3perl"};
+  return {".."};
+}
+
 TEST_F(ExtractionRunTest, ARefusedNameEndsTheRunUnlessBrokenFilesAreKept) {
-  ArchiveDescription described;
-  described.items.push_back(StampedFile("stream.txt:hidden", "x"));
-  described.items.push_back(StampedFile("ok.txt", "ok"));
-  EXPECT_EQ(ExtractTo(Write(described), Options(folder.Path("out"))), RESULT_INVALID_DATA);
-  EXPECT_TRUE(recorder.started.empty());
-  EXPECT_EQ(recorder.DoneNames(), (std::vector<std::string>{"stream.txt:hidden"}));
-  EXPECT_FALSE(Exists(folder.Path("out")));
+  for (const std::string& name : RefusedHere()) {
+    recorder = Recorder{};
+    table = recorder.Table();
+    archive.SetCallbacks(&table);
+    ArchiveDescription described;
+    described.items.push_back(StampedFile(name, "x"));
+    described.items.push_back(StampedFile("ok.txt", "ok"));
+    EXPECT_EQ(ExtractTo(Write(described), Options(folder.Path("out"))), RESULT_INVALID_DATA) << name;
+    EXPECT_TRUE(recorder.started.empty()) << name;
+    EXPECT_EQ(recorder.DoneNames().size(), 1u) << name;
+    EXPECT_FALSE(Exists(folder.Path("out"))) << name;
+  }
+}
+
+// Passed over, a refused name is reported as itself, every other entry is
+// written, and the run still ends with the refusal, in plain and solid
+// archives (where the refused entry is decoded for those after it).
+TEST_F(ExtractionRunTest, RefusedNamesArePassedOverWhenAskedAndTheRunEndsWithTheirFailure) {
+  for (const bool solid : {false, true}) {
+    recorder = Recorder{};
+    table = recorder.Table();
+    archive.SetCallbacks(&table);
+    ArchiveDescription described;
+    described.solid = solid;
+    described.items.push_back(StampedFile("a.txt", "alpha"));
+    for (const std::string& name : RefusedHere()) described.items.push_back(StampedFile(name, "refused " + name));
+    described.items.push_back(StampedFile("b.txt", "beta"));
+    const std::string out = folder.Path(solid ? "solid" : "plain");
+    ExtractOptions options = Options(out);
+    options.passOverRefusedNames = 1;
+    EXPECT_EQ(ExtractTo(Write(described), options), RESULT_INVALID_DATA) << solid;
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"a.txt", "b.txt"})) << solid;
+    EXPECT_EQ(Contents(out + "\\b.txt"), "beta") << solid;
+    std::vector<std::string> refused;
+    for (const EntryDone& entry : recorder.done)
+      if (entry.result == RESULT_INVALID_DATA && entry.path.empty()) refused.push_back(entry.name);
+    EXPECT_EQ(refused.size(), RefusedHere().size()) << solid;
+  }
 }
 
 TEST_F(ExtractionRunTest, CallbackRefusalsStopTheRunWith2926) {

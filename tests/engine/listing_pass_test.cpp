@@ -107,6 +107,29 @@ TEST_F(ListingPassTest, ThePartsOfAnUnselectedFileAddToNothing) {
   EXPECT_EQ(result.Entries()[0]->packedSize, 5u);
 }
 
+// Entries that repeat a name are no parts: each is listed, as extraction
+// writes each, in a plain and in a solid archive.
+TEST_F(ListingPassTest, EntriesOfTheSameNameAreListedEach) {
+  for (const bool solid : {false, true}) {
+    ArchiveDescription described;
+    described.solid = solid;
+    described.items.push_back(StampedFile("a.txt", "first"));
+    described.items.push_back(StampedFile("a.txt", "the second"));
+    described.items.push_back(StampedFile("b.txt", "beta"));
+    ListHolder listed(archive, LIST_KIND_ENTRIES);
+    ListHolder include(archive, LIST_KIND_PATTERNS, {"*.*"});
+    archive.Open(Write(described).c_str());
+    archive.List(include.get(), nullptr, nullptr, listed.get(), &info);
+    ASSERT_EQ(archive.GetResult(), 0) << solid;
+    std::vector<std::pair<std::string, uint64_t>> entries;
+    for (const EntryRecord* entry : listed.Entries()) entries.emplace_back(entry->name, entry->unpackedSize);
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, uint64_t>>{{"a.txt", 5}, {"a.txt", 10}, {"b.txt", 4}}))
+        << solid;
+    EXPECT_EQ(info.fileCount, 3u) << solid;
+    archive.Close();
+  }
+}
+
 TEST_F(ListingPassTest, AListingStopsQuietlyAtAMissingVolume) {
   const std::string path = Write(ThreeVolumes());
   ASSERT_TRUE(std::filesystem::remove(Native(folder.Path("test.002"))));

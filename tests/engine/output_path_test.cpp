@@ -38,11 +38,13 @@ constexpr NameCase kNames[] = {
     {"\\", false, false},
     {"\\etc\\passwd", false, false},
     {"\\\\server\\share\\x", false, false},
-    {"C:\\x", false, false},
-    {"C:x", false, false},
-    {"dir\\C:x", false, false},
-    {"file.txt:stream", false, false},
-    {"file.txt::$DATA", false, false},
+    {"C:\\x", true, false},  // left after a root: ':' is ordinary on POSIX
+    {"C:x", true, false},
+    {"dir\\C:x", true, false},
+    {"file.txt:stream", true, false},
+    {"file.txt::$DATA", true, false},
+    {"man3\\Dpkg::Arch.3perl", true, false},
+    {":", true, false},
     {"..", false, false},
     {"..\\x", false, false},
     {"a\\..\\..\\x", false, false},
@@ -86,7 +88,7 @@ TEST(BuildOutputPath, RefusesHostileNamesWithAnEmptyPath) {
   const ExtractOptions options = OptionsFor(2, "out");
   for (const NameCase& c : kNames) {
     if (c.name[0] == '\0' || c.name[0] == '\\') continue;
-    const bool contained = PLATFORM_NAME_RULES == NameRules::Windows ? c.windows : c.posix;
+    const bool contained = PlatformNameRules() == NameRules::Windows ? c.windows : c.posix;
     char path[PATH_BUFFER_SIZE] = "stale";
     const int32_t result = BuildOutputPath(c.name, options, path);
     if (contained) {
@@ -100,7 +102,7 @@ TEST(BuildOutputPath, RefusesHostileNamesWithAnEmptyPath) {
 }
 
 TEST(BuildOutputPath, RefusesEmptyNamesAndRootsLeftAfterTheNetworkBackslash) {
-  for (const char* name : {"", "\\", "\\\\server\\share\\x", "\\C:\\x", "\\..\\x"}) {
+  for (const char* name : {"", "\\", "\\\\server\\share\\x", "\\..\\x"}) {
     char path[PATH_BUFFER_SIZE] = "stale";
     EXPECT_EQ(BuildOutputPath(name, OptionsFor(2, "out\\"), path), RESULT_INVALID_DATA) << name;
     EXPECT_STREQ(path, "") << name;
@@ -131,6 +133,27 @@ TEST(BuildOutputPath, ShapesNamesByPathMode) {
     char path[PATH_BUFFER_SIZE];
     EXPECT_EQ(BuildOutputPath(c.name, OptionsFor(c.pathMode, c.destination, c.basePath), path), 0) << c.name;
     EXPECT_STREQ(path, c.path) << c.name;
+  }
+}
+
+// Under POSIX rules a ':' is part of the name, also where only the name is kept.
+TEST(BuildOutputPath, KeepsColonsWholeUnderPosixRules) {
+  const struct {
+    uint32_t pathMode;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {2, "man3\\Dpkg::Arch.3perl", "dest\\man3\\Dpkg::Arch.3perl"},
+      {0, "man3\\Dpkg::Arch.3perl", "dest\\Dpkg::Arch.3perl"},
+      {0, "Dpkg::Arch.3perl", "dest\\Dpkg::Arch.3perl"},
+      {0, "a:b\\", "dest\\"},
+  };
+  for (const auto& c : cases) {
+    char path[PATH_BUFFER_SIZE];
+    EXPECT_EQ(BuildOutputPath(c.name, OptionsFor(c.pathMode, "dest\\"), path, NameRules::Posix), 0) << c.name;
+    EXPECT_STREQ(path, c.path) << c.name;
+    EXPECT_EQ(BuildOutputPath(c.name, OptionsFor(c.pathMode, "dest\\"), path, NameRules::Windows), RESULT_INVALID_DATA)
+        << c.name;
   }
 }
 
