@@ -72,7 +72,7 @@ TEST_F(ProgramMainTest, AWindowRunShowsTheFinalMessageOfAFailure) {
 TEST_F(ProgramMainTest, WindowRunsThatInstallOrAreCancelledBeforeExitWith0) {
   for (const Action action : {Action::Install, Action::Cancel}) {
     frontEnd_.actions = {action};
-    EXPECT_EQ(Run(Window(testing::SilentSetup(testing::STAND_IN_NAME, "exit"))), 0);
+    EXPECT_EQ(Run(Window(testing::SilentSetup(testing::STAND_IN_NAME, StandInParameters({"exit"})))), 0);
     EXPECT_EQ(runState.extractionStarted, action == Action::Install ? 1 : 0);
   }
   EXPECT_TRUE(ShownMessages().empty());
