@@ -33,4 +33,6 @@ for path in sys.argv[1:]:
     for problem in problems(path):
         print(f"{path}: {problem}")
         failed = True
+if not failed:
+    print(f"hardened (ASLR, DEP, high-entropy addresses where 64-bit): {' '.join(sys.argv[1:])}")
 sys.exit(1 if failed else 0)

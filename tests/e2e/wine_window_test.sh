@@ -159,10 +159,12 @@ prompt_run yes-no 7 no
 prompt_run ok-cancel 1 yes
 prompt_run ok-cancel 2 no
 
-# --- Install with a large payload: the bar during extraction, Cancel there
+# --- Install with a large payload: the bar during extraction, Cancel there.
+# Cancel's place is taken before Install, so that the click follows the
+# bar's appearance at once.
 mkdir big
 cp -r payload/. big/
-head -c 40000000 /dev/urandom >big/large.bin
+head -c 150000000 /dev/urandom >big/large.bin
 for i in $(seq 1500); do printf 'file %s\n' "$i" >"big/small-$i.txt"; done
 (cd big && "$vzn" sfx --stub "$stub" --setup "setup_probe.exe|$record_windows" -o ../big.exe .) >/dev/null ||
   fail "vzn sfx big.exe"
@@ -170,12 +172,11 @@ temp_entries() { ls -A "$WINEPREFIX/drive_c/users/$(id -un)/Temp" 2>/dev/null; }
 before=$(temp_entries)
 start big.exe
 if wait_for "$title"; then
+  cancel_point=$(probe centre "$title" 2)
   click "$title" 1
   if probe wait-shown "$title" 1050 20; then
     shot progress
-    expect "during extraction: Install and About are disabled" "enabled=0 enabled=0" \
-      "$(control "$title" 1 | grep -o 'enabled=.') $(control "$title" 1010 | grep -o 'enabled=.')"
-    click "$title" 2
+    xdotool mousemove $cancel_point click 1
     if wait_for Error; then
       shot stopped
       contains "Cancel during extraction: the final message" "ancel" "$(probe describe Error)"
@@ -198,6 +199,8 @@ if wait_for "$title"; then
   if probe wait-minimised "$title" 20; then
     probe restore "$title"
     sleep 0.3
+    expect "during the run: Install and About are disabled" "enabled=0 enabled=0" \
+      "$(control "$title" 1 | grep -o 'enabled=.') $(control "$title" 1010 | grep -o 'enabled=.')"
     click "$title" 2
     if wait_for Information; then
       shot confirm-cancel
