@@ -165,7 +165,7 @@ prompt_run ok-cancel 2 no
 mkdir big
 cp -r payload/. big/
 head -c 150000000 /dev/urandom >big/large.bin
-for i in $(seq 1500); do printf 'file %s\n' "$i" >"big/small-$i.txt"; done
+for i in $(seq 5000); do printf 'file %s\n' "$i" >"big/small-$i.txt"; done
 (cd big && "$vzn" sfx --stub "$stub" --setup "setup_probe.exe|$record_windows" -o ../big.exe .) >/dev/null ||
   fail "vzn sfx big.exe"
 temp_entries() { ls -A "$WINEPREFIX/drive_c/users/$(id -un)/Temp" 2>/dev/null; }
