@@ -23,10 +23,11 @@ const char* FileNamePartOf(const char* path) {
   return name;
 }
 
-// False when the path does not fit: a cut path could match another program.
+// False when the path is empty (a process that cannot be asked has an empty
+// module path) or does not fit (a cut path could match another program).
 static bool PrepareAwaited(const char* path, ProcessWatchVariant variant, AwaitedProcess& awaited) {
   const size_t length = std::strlen(path);
-  if (length >= sizeof awaited.full) return false;
+  if (length == 0 || length >= sizeof awaited.full) return false;
   std::memcpy(awaited.full, path, length + 1);
   UpperCaseText(awaited.full);
   const char* name =
