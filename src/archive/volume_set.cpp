@@ -92,7 +92,7 @@ bool VznArchive::SwitchToNextVolume(UnpackStream& stream) {
 bool VznArchive::OpenNextPart(UnpackStream& stream) {
   if (!NextVolumeName(true)) return false;
   CloseArchiveFile();
-  archiveFile = OpenFile(archivePath, "r");
+  archiveFile = OpenVolumeFile();
   if (archiveFile == INVALID_FILE) {
     Fail(RESULT_ACCESS_DENIED);
     return false;
