@@ -26,7 +26,7 @@ ArchiveSigner::ArchiveSigner(const CreateOptions& options)
     throw CommandFailure{5, error};
 }
 
-void ArchiveSigner::Sign(const std::string& lastVolume) const {
+void ArchiveSigner::Sign(const std::string& volume) const {
   ArchiveSignature signature;
   signature.certificate = certificate_;
   signature.signerKey = key_.get();
@@ -34,7 +34,7 @@ void ArchiveSigner::Sign(const std::string& lastVolume) const {
   signature.dosTime = LocalDosTimeNow();
   signature.directoryPassword = directoryPassword_;
   std::string error;
-  if (!SignArchiveFile(ToNativePath(lastVolume), signature, &error)) throw CommandFailure{8, error};
+  if (!SignArchiveFile(ToNativePath(volume), signature, &error)) throw CommandFailure{8, error};
 }
 
 }  // namespace vzn::cli

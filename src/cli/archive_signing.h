@@ -17,10 +17,10 @@ class ArchiveSigner {
   explicit ArchiveSigner(const CreateOptions& options);
 
   bool Active() const { return key_ != nullptr; }
-  // Signs the last volume (engine path) in place, dated now; throws on failure.
-  void Sign(const std::string& lastVolume) const;
+  // Signs a volume (engine path) in place, dated now; throws on failure.
+  void Sign(const std::string& volume) const;
 
-  // What signing adds to the last volume: the 'A' block, framed.
+  // What signing adds to each volume: the 'A' block, framed.
   static constexpr uint64_t GROWTH = AUTHENTICITY_BLOCK_SIZE + ENCRYPTED_LENGTH_SIZE;
 
  private:
