@@ -23,6 +23,7 @@ VznArchive archive;
 // first open of the run, the directory password is not asked again.
 ResultCode OpenOwnArchive() {
   InstallCallbacks();
+  archive.HoldFirstVolume(runState.ownFile);
   archive.Open(runState.ownPath);
   const ResultCode code = archive.GetResult();
   if (code != 0) {
