@@ -60,6 +60,8 @@ void ShowVerifiedSignature(const SignatureInfo& signature) {
 
 }  // namespace
 
+bool signatureRequired = false;
+
 void InstallCallbacks() {
   ExtractCallbacks table = {};
   table.onOperationStart = {&OnOperationStart, nullptr};
@@ -84,6 +86,7 @@ ResultCode AuthenticityStep() {
   ArchiveInfo info = {};
   archive.List(patterns, nullptr, nullptr, found, &info);
   code = archive.GetResult();
+  if (code == 0 && signatureRequired && info.signature.verified != 1) code = RESULT_SIGNATURE_MALFORMED;
   runState.resultCode = code;
   archive.FreeList(found);
   archive.FreeList(patterns);

@@ -47,6 +47,17 @@ TEST_F(RunDriverTest, AnUnsignedArchivePassesTheAuthenticityStepSilently) {
       << "nothing extracted";
 }
 
+// A stub built for one publisher runs nothing that its anchor has not signed.
+TEST_F(RunDriverTest, AStubThatRequiresASignatureRefusesAnUnsignedArchive) {
+  Locate(ThreeEntries());
+  signatureRequired = true;
+  const ResultCode code = AuthenticityStep();
+  signatureRequired = false;
+  EXPECT_EQ(code, RESULT_SIGNATURE_MALFORMED);
+  EXPECT_EQ(runState.resultCode, RESULT_SIGNATURE_MALFORMED);
+  EXPECT_EQ(runState.authenticityChecked, 0);
+}
+
 TEST_F(RunDriverTest, AStepThatHasShownAValidSignatureIsNotRepeated) {
   Locate(ThreeEntries());
   runState.authenticityChecked = 1;
