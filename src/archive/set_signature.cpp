@@ -1,7 +1,7 @@
 // The signature of every volume the listing walks. Each volume of a signed
 // set ends with its own authenticity block over its own bytes, as a single
 // file does, so no volume's bytes go unchecked; the set counts as verified
-// only when every volume verifies, all by one signer key.
+// only when every volume verifies, all by one signer key at one signing time.
 #include <cstring>
 
 #include "archive/vzn_archive.h"
@@ -36,8 +36,11 @@ void VznArchive::CheckVolumeSignature(SetSignature& set) {
   if (set.first.verified != 1) {
     set.first = signatureInfo;
   } else if (std::memcmp(set.first.signerKeyFingerprint, signatureInfo.signerKeyFingerprint,
-                         SIGNER_FINGERPRINT_SIZE) != 0) {
-    // A volume of another signer's archive is no part of this one.
+                         SIGNER_FINGERPRINT_SIZE) != 0 ||
+             set.first.signedAt != signatureInfo.signedAt) {
+    // A volume of another signer's archive, or of another signing by the same
+    // signer (the writer dates every volume of a set alike), is no part of
+    // this one.
     set.allVerified = false;
     FailSetSignature(RESULT_SIGNATURE_MISMATCH, volume);
   }

@@ -17,7 +17,8 @@ class ArchiveSigner {
   explicit ArchiveSigner(const CreateOptions& options);
 
   bool Active() const { return key_ != nullptr; }
-  // Signs a volume (engine path) in place, dated now; throws on failure.
+  // Signs a volume (engine path) in place; throws on failure. Every volume
+  // of one run carries the same signing time, which ties the set together.
   void Sign(const std::string& volume) const;
 
   // What signing adds to each volume: the 'A' block, framed.
@@ -27,6 +28,7 @@ class ArchiveSigner {
   std::unique_ptr<RsaPrivateKey> key_;
   std::string certificate_;
   DigestSelector digest_;
+  uint32_t dosTime_;
   std::string directoryPassword_;
 };
 

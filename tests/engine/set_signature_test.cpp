@@ -69,11 +69,12 @@ class SetSignatureTest : public EngineTest {
     return path;
   }
 
-  static void Sign(const std::string& firstPath, uint32_t volume, const Signer& signer) {
+  static void Sign(const std::string& firstPath, uint32_t volume, const Signer& signer,
+                   uint32_t dosTime = kStamp) {
     ArchiveSignature signature;
     signature.certificate = signer.certificate;
     signature.signerKey = &signer.key;
-    signature.dosTime = kStamp;
+    signature.dosTime = dosTime;
     std::string path, error;
     ASSERT_TRUE(VolumeName(firstPath, volume, &path));
     ASSERT_TRUE(SignArchiveFile(Native(path).string(), signature, &error)) << error;
@@ -143,14 +144,23 @@ TEST_F(SetSignatureTest, AVolumeThatIsNotVouchedForFailsTheSet) {
   }
 }
 
-// A volume of another archive signed by another certified signer verifies
-// on its own, but it is no part of this set.
-TEST_F(SetSignatureTest, AllVolumesMustHaveOneSigner) {
-  const std::string path = WriteSigned(ThreeVolumes(), {0, 1});
-  Sign(path, 2, TestKeys().second);
-  EXPECT_EQ(ListAll(path), RESULT_SIGNATURE_MISMATCH);
-  EXPECT_EQ(info.signature.verified, 0);
-  EXPECT_EQ(archive.SignatureFailedVolume(), 3u);
+// A volume signed by another certified signer, or by the same one at another
+// signing, verifies on its own but is no part of this set.
+TEST_F(SetSignatureTest, AllVolumesMustHaveOneSignerAndOneSigningTime) {
+  struct Case {
+    const char* what;
+    const Signer& signer;
+    uint32_t dosTime;
+  };
+  for (const Case& c : {Case{"another signer", TestKeys().second, kStamp},
+                        Case{"another signing", TestKeys().first, kStampMinuteAfter}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteSigned(ThreeVolumes(), {0, 1});
+    Sign(path, 2, c.signer, c.dosTime);
+    EXPECT_EQ(ListAll(path), RESULT_SIGNATURE_MISMATCH);
+    EXPECT_EQ(info.signature.verified, 0);
+    EXPECT_EQ(archive.SignatureFailedVolume(), 3u);
+  }
 }
 
 // Replacing the block by an end block leaves the header saying "signed".
