@@ -49,7 +49,7 @@ bool VznArchive::NextVolumeName(bool mayAsk) {
     if (mayAsk) Fail(RESULT_ACCESS_DENIED);
     return false;
   }
-  if (FileExists(archivePath)) return true;
+  if (VolumeHeld() || FileExists(archivePath)) return true;
   if (!mayAsk) return false;
   return AskForVolume(name);
 }

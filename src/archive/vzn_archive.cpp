@@ -28,9 +28,14 @@ VznArchive::VznArchive()
       refusedResult(0),
       outputPath{},
       heldFirstVolume(INVALID_FILE),
+      heldVolumes(nullptr),
+      heldVolumeSlots(0),
       signatureFailedVolume(0) {}
 
-VznArchive::~VznArchive() { VznArchive::Close(); }
+VznArchive::~VznArchive() {
+  VznArchive::Close();
+  ReleaseHeldVolumes();
+}
 
 void VznArchive::Reset() {
   ArchiveHandler::Reset();
@@ -70,11 +75,6 @@ int32_t VznArchive::Open(const char* path) {
       reader.FindFirstEntry(first) ? first : reader.archiveOffset + reader.archiveHeaderSize;
   CloseArchiveFile();
   return 0;
-}
-
-FileHandle VznArchive::OpenVolumeFile() const {
-  if (volumeCounter == 0 && heldFirstVolume != INVALID_FILE) return DuplicateFile(heldFirstVolume);
-  return OpenFile(archivePath, "r");
 }
 
 void VznArchive::Close() {

@@ -41,11 +41,13 @@ class VznArchive : public ArchiveHandler {
   void Test() override;
 
   // The caller's open handle of the first volume: every operation reads that
-  // volume through a duplicate of it, never by its path again, so a file
-  // swapped in under the name after the signature check is never read. The
-  // caller keeps it open until its last operation and then closes it;
-  // INVALID_FILE opens by path again.
-  void HoldFirstVolume(FileHandle file) { heldFirstVolume = file; }
+  // volume through a duplicate of it, and each later volume through the
+  // handle that its first opening left held here, never by path again, so a
+  // file swapped in under a name after the signature check is never read.
+  // The caller keeps its handle open until its last operation and then
+  // closes it; another handle or INVALID_FILE lets the held volumes go
+  // (INVALID_FILE opens by path again).
+  void HoldFirstVolume(FileHandle file);
   // The volume (1 for the first file) whose signature failed the last
   // listing, or 0.
   uint32_t SignatureFailedVolume() const { return signatureFailedVolume; }
@@ -81,7 +83,10 @@ class VznArchive : public ArchiveHandler {
   // vzn_archive.cpp
   void ApplyCreationOptions();
   void RunOperation(int32_t code, const EntryList* include, const EntryList* exclude);
-  FileHandle OpenVolumeFile() const;
+  // held_volumes.cpp
+  FileHandle OpenVolumeFile();
+  bool VolumeHeld() const;
+  void ReleaseHeldVolumes();
   void MarkFirstVolume(VolumeMark& mark) const;
   void ReturnToFirstVolume(const VolumeMark& mark);
 
@@ -145,6 +150,8 @@ class VznArchive : public ArchiveHandler {
   int32_t refusedResult;          // of the first name passed over, for the run's end
   char outputPath[PATH_BUFFER_SIZE];  // of the output file while it is open
   FileHandle heldFirstVolume;     // the caller's, never closed here
+  FileHandle* heldVolumes;        // by volume counter, from 1; our own
+  uint32_t heldVolumeSlots;
   uint32_t signatureFailedVolume;
 };
 

@@ -89,6 +89,7 @@ ArchiveSession::ArchiveSession(const ArchiveOptions& options, OverwritePolicy* o
 
 ArchiveSession::~ArchiveSession() {
   archive_->Close();
+  archive_->HoldFirstVolume(INVALID_FILE);
   if (heldFile_ != INVALID_FILE) CloseFile(heldFile_);
 }
 

@@ -183,30 +183,34 @@ TEST_F(SetSignatureTest, TheFingerprintIsTheSignerKeysSha256) {
   EXPECT_EQ(std::memcmp(info.signature.signerKeyFingerprint, expected, sizeof expected), 0);
 }
 
-// The file that the caller holds open is read to the end, whatever the name
-// comes to hold between the check and the extraction.
+// The files that the check read are read to the end, whatever their names
+// come to hold between the check and the extraction: the first through the
+// caller's handle, the later volumes through the ones held since the check.
 TEST_F(SetSignatureTest, AFileSwappedAfterTheCheckIsNeverRead) {
-  ArchiveDescription genuine;
-  genuine.items.push_back(StampedFile("a.txt", "genuine"));
-  const std::string path = WriteSigned(genuine, {0});
-  ArchiveDescription forged;
-  forged.items.push_back(StampedFile("a.txt", "forged!"));
-  const std::string forgery = Write(forged, "forged.vzn");
+  for (const uint32_t swapped : {0u, 2u}) {
+    SCOPED_TRACE(swapped);
+    ArchiveDescription forged = ThreeVolumes();
+    forged.items[0] = StampedFile("a.txt", "ALPHA");
+    forged.items[2] = StampedFile("c.txt", "GAMMA");
+    const std::string path = WriteSigned(ThreeVolumes(), {0, 1, 2});
+    const std::string forgery = Write(forged, "forged.vzn");
 
-  const FileHandle held = OpenFile(path.c_str(), "r");
-  ASSERT_NE(held, INVALID_FILE);
-  archive.HoldFirstVolume(held);
-  EXPECT_EQ(ListAll(path), 0);
-  EXPECT_EQ(info.signature.verified, 1);
-  archive.Close();
-  std::error_code refused;  // where the system refuses, nothing changes either
-  std::filesystem::rename(Native(forgery), Native(path), refused);
+    const FileHandle held = OpenFile(path.c_str(), "r");
+    ASSERT_NE(held, INVALID_FILE);
+    archive.HoldFirstVolume(held);
+    EXPECT_EQ(ListAll(path), 0);
+    EXPECT_EQ(info.signature.verified, 1);
+    archive.Close();
+    std::error_code refused;  // where the system refuses, nothing changes either
+    std::filesystem::rename(Native(Volume(forgery, swapped)), Native(Volume(path, swapped)), refused);
 
-  const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(path, Options(out)), 0);
-  EXPECT_EQ(Contents(out + "\\a.txt"), "genuine");
-  archive.HoldFirstVolume(INVALID_FILE);
-  CloseFile(held);
+    const std::string out = folder.Path("out" + std::to_string(swapped));
+    EXPECT_EQ(ExtractTo(path, Options(out)), 0);
+    EXPECT_EQ(Contents(out + "\\a.txt"), "alpha");
+    EXPECT_EQ(Contents(out + "\\c.txt"), "gamma");
+    archive.HoldFirstVolume(INVALID_FILE);
+    CloseFile(held);
+  }
 }
 
 }  // namespace
