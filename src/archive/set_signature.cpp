@@ -49,7 +49,7 @@ void VznArchive::CheckVolumeSignature(SetSignature& set) {
 // A mismatch that the options forgive leaves the set unverified all the same.
 // A signed set is only vouched for whole: a volume missing now would be read
 // unchecked by a later extraction that asks for it.
-void VznArchive::JudgeSetSignature(SetSignature& set) {
+void VznArchive::JudgeSetSignature(const SetSignature& set) {
   if (set.signedSeen && set.unsignedVolume != 0)
     FailSetSignature(RESULT_SIGNATURE_MALFORMED, set.unsignedVolume);
   if (set.signedSeen && !set.complete) FailSetSignature(RESULT_NEXT_VOLUME_MISSING, volumeCounter + 1);

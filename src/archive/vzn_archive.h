@@ -102,7 +102,7 @@ class VznArchive : public ArchiveHandler {
   void CheckSignature(int64_t authBlockPosition, uint8_t* buffer);
   // set_signature.cpp
   void CheckVolumeSignature(SetSignature& set);
-  void JudgeSetSignature(SetSignature& set);
+  void JudgeSetSignature(const SetSignature& set);
   void FailSetSignature(int32_t code, uint32_t volume);
   void HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffer, SignedFileDigest& digest);
 
