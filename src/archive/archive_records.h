@@ -12,11 +12,17 @@ namespace vzn {
 constexpr int32_t OPTIONS_CREATION = 1;
 constexpr int32_t OPTIONS_EXTRACTION = 2;
 
+constexpr uint32_t SIGNER_FINGERPRINT_SIZE = 32;
+
 // The outcome of the last signature check.
 struct SignatureInfo {
   int32_t verified;                    // 1 after a successful check
   char signerName[PATH_BUFFER_SIZE];
   FileTime signedAt;                   // UTC
+  // SHA-256 of the signer's public-key record. The certificate's blocks are
+  // each checked alone, so a name can be spliced from another certificate:
+  // the key's fingerprint is what identifies the signer.
+  uint8_t signerKeyFingerprint[SIGNER_FINGERPRINT_SIZE];
 };
 
 // ExtractOptions::pathMode

@@ -51,7 +51,7 @@ void VznArchive::ExtractionRun(const EntryList* include, const EntryList* exclud
 
 bool VznArchive::OpenVolume() {
   CloseArchiveFile();
-  archiveFile = OpenFile(archivePath, "r");
+  archiveFile = OpenVolumeFile();
   if (archiveFile == INVALID_FILE) {
     Fail(RESULT_ACCESS_DENIED);
     return false;

@@ -21,20 +21,25 @@ void VznArchive::ListingPass(const EntryList* include, const EntryList* exclude,
   VolumeMark mark;
   MarkFirstVolume(mark);
   reader.walkPosition = reader.firstEntryPosition;
-  archiveFile = OpenFile(archivePath, "r");
+  archiveFile = OpenVolumeFile();
   if (archiveFile == INVALID_FILE) Fail(RESULT_ACCESS_DENIED);
   ListingState state = {};
+  SetSignature set = {};
+  set.allVerified = true;
   while (archiveFile != INVALID_FILE) {
+    reader.authBlockSeen = false;  // each volume carries its own
     ListVolume(include, exclude, resultList, state);
     CloseArchiveFile();
-    if (reader.signedArchive && reader.authBlockSeen) VerifySignature(archivePath, reader.authBlockPosition);
+    CheckVolumeSignature(set);
     if (resultCode == RESULT_SIGNATURE_MISMATCH &&
         (options.ignoreSignatureMismatch != 0 || options.keepBrokenFiles != 0))
       resultCode = 0;
-    if (!reader.multiVolume || reader.lastVolume || resultCode != 0) break;
+    set.complete = !reader.multiVolume || reader.lastVolume;
+    if (set.complete || resultCode != 0) break;
     reader.continuationAllowed = true;
     OpenNextVolumeQuietly();
   }
+  JudgeSetSignature(set);
   ReturnToFirstVolume(mark);
 }
 
@@ -71,7 +76,7 @@ void VznArchive::ListVolume(const EntryList* include, const EntryList* exclude, 
 // next volume ends it without a result code. The file stays open on success.
 bool VznArchive::OpenNextVolumeQuietly() {
   if (!NextVolumeName(false)) return false;
-  archiveFile = OpenFile(archivePath, "r");
+  archiveFile = OpenVolumeFile();
   if (archiveFile == INVALID_FILE) return false;
   if (!reader.LocateArchive(archiveFile)) {
     CloseArchiveFile();

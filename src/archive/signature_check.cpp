@@ -11,6 +11,7 @@
 #include "archive/signature_check.h"
 #include "archive/vzn_archive.h"
 #include "crypto/rsa_chunks.h"
+#include "crypto/sha256.h"
 #include "crypto/wipe.h"
 #include "sys/result_code.h"
 
@@ -28,14 +29,15 @@ static uint32_t DigestChoice(uint16_t selector, uint32_t current) {
   return selector <= SELECTOR_MD5 ? kChoices[selector] : current;
 }
 
-// The name must end within the record and the key must be whole; anything
-// else is a malformed record, whatever the padding let through.
-static int32_t SignerName(const uint8_t* record, uint32_t length, const char*& name) {
-  if (length < SIGNER_NAME_OFFSET) return RESULT_SIGNATURE_MALFORMED;
+// The name ends at its zero or with the record, cut to what signerName holds.
+static void CopySignerName(const uint8_t* record, uint32_t length, char* name) {
   const uint8_t* start = record + SIGNER_NAME_OFFSET;
-  if (std::memchr(start, 0, length - SIGNER_NAME_OFFSET) == nullptr) return RESULT_SIGNATURE_MALFORMED;
-  name = reinterpret_cast<const char*>(start);
-  return 0;
+  const uint32_t available = length - SIGNER_NAME_OFFSET;
+  const void* zero = std::memchr(start, 0, available);
+  uint32_t size = zero != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - start) : available;
+  if (size > static_cast<uint32_t>(PATH_CAPACITY)) size = PATH_CAPACITY;
+  std::memcpy(name, start, size);
+  name[size] = '\0';
 }
 
 static FileTime SigningTime(const uint8_t* signedRecord) {
@@ -53,9 +55,8 @@ static int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest,
   if (RsaDecryptChunks(block.bytes + AUTHENTICITY_CERTIFICATE_OFFSET, AUTHENTICITY_CERTIFICATE_SIZE, signer,
                        signerLength, MasterPublicKey()) != 0)
     return RESULT_SIGNATURE_UNCHECKABLE;
-  const char* name = nullptr;
-  const int32_t nameResult = SignerName(signer, signerLength, name);
-  if (nameResult != 0) return nameResult;
+  // A key cut short is no key.
+  if (signerLength < SIGNER_NAME_OFFSET) return RESULT_SIGNATURE_MALFORMED;
   RsaPublicKey signerKey;
   std::memcpy(&signerKey, signer, sizeof signerKey);
   uint8_t signedRecord[RSA_MAX_MODULUS_LENGTH];
@@ -66,7 +67,8 @@ static int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest,
   if (signedLength != SIGNED_RECORD_SIZE) return RESULT_SIGNATURE_MALFORMED;
   if (std::memcmp(signedRecord, digest, digestSize) != 0) return RESULT_SIGNATURE_MISMATCH;
   std::memset(&info, 0, sizeof info);
-  std::memcpy(info.signerName, name, std::strlen(name) + 1);
+  CopySignerName(signer, signerLength, info.signerName);
+  Sha256Digest(info.signerKeyFingerprint, signer, SIGNER_NAME_OFFSET);
   info.signedAt = SigningTime(signedRecord);
   info.verified = 1;
   return 0;
@@ -96,8 +98,8 @@ void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffe
   }
 }
 
-void VznArchive::CheckSignature(const char* path, int64_t authBlockPosition, uint8_t* buffer) {
-  const FileHandle file = OpenFile(path, "r");
+void VznArchive::CheckSignature(int64_t authBlockPosition, uint8_t* buffer) {
+  const FileHandle file = OpenVolumeFile();
   if (file == INVALID_FILE) return Fail(RESULT_ACCESS_DENIED);
   AuthenticityBlock block;
   int32_t result = SeekTo(file, authBlockPosition, SEEK_FROM_START) == authBlockPosition
@@ -126,14 +128,14 @@ void VznArchive::CheckSignature(const char* path, int64_t authBlockPosition, uin
 
 // The progress counters belong to the entry runs; they are lent for the
 // check and given back.
-void VznArchive::VerifySignature(const char* path, int64_t authBlockPosition) {
+void VznArchive::VerifySignature(int64_t authBlockPosition) {
   if (resultCode != 0) return;
   auto* buffer = static_cast<uint8_t*>(std::malloc(SIGNATURE_READ_SIZE));
   if (buffer == nullptr) return Fail(RESULT_OUT_OF_MEMORY);
   UnpackStream& stream = unpacker.Stream();
   const int64_t savedProduced = stream.bytesProduced;
   const int64_t savedSize = stream.unpackedSize;
-  CheckSignature(path, authBlockPosition, buffer);
+  CheckSignature(authBlockPosition, buffer);
   stream.bytesProduced = savedProduced;
   stream.unpackedSize = savedSize;
   std::free(buffer);

@@ -49,7 +49,7 @@ bool VznArchive::NextVolumeName(bool mayAsk) {
     if (mayAsk) Fail(RESULT_ACCESS_DENIED);
     return false;
   }
-  if (FileExists(archivePath)) return true;
+  if (VolumeHeld() || FileExists(archivePath)) return true;
   if (!mayAsk) return false;
   return AskForVolume(name);
 }
@@ -92,7 +92,7 @@ bool VznArchive::SwitchToNextVolume(UnpackStream& stream) {
 bool VznArchive::OpenNextPart(UnpackStream& stream) {
   if (!NextVolumeName(true)) return false;
   CloseArchiveFile();
-  archiveFile = OpenFile(archivePath, "r");
+  archiveFile = OpenVolumeFile();
   if (archiveFile == INVALID_FILE) {
     Fail(RESULT_ACCESS_DENIED);
     return false;

@@ -26,9 +26,16 @@ VznArchive::VznArchive()
       runExclude(nullptr),
       lastEntryName{},
       refusedResult(0),
-      outputPath{} {}
+      outputPath{},
+      heldFirstVolume(INVALID_FILE),
+      heldVolumes(nullptr),
+      heldVolumeSlots(0),
+      signatureFailedVolume(0) {}
 
-VznArchive::~VznArchive() { VznArchive::Close(); }
+VznArchive::~VznArchive() {
+  VznArchive::Close();
+  ReleaseHeldVolumes();
+}
 
 void VznArchive::Reset() {
   ArchiveHandler::Reset();
@@ -42,6 +49,7 @@ int32_t VznArchive::Open(const char* path) {
   reader.Release();  // whatever an earlier open left
   reader.keepAbsolutePaths = keepAbsolutePaths;
   signatureInfo = SignatureInfo{};
+  signatureFailedVolume = 0;
   volumeCounter = 0;
   if (ArchiveHandler::Open(path) != 0) return RESULT_OUT_OF_MEMORY;
   if (path == nullptr) path = "";
@@ -51,8 +59,8 @@ int32_t VznArchive::Open(const char* path) {
     return RESULT_ACCESS_DENIED;
   }
   std::memcpy(archivePath, path, length + 1);
-  if (!FileExists(archivePath)) return 0;
-  archiveFile = OpenFile(archivePath, "r");
+  if (heldFirstVolume == INVALID_FILE && !FileExists(archivePath)) return 0;
+  archiveFile = OpenVolumeFile();
   if (archiveFile == INVALID_FILE) {
     Fail(RESULT_ACCESS_DENIED);
     return RESULT_ACCESS_DENIED;

@@ -40,6 +40,18 @@ class VznArchive : public ArchiveHandler {
   void Extract(EntryList* include, EntryList* exclude, const EntryFilter* filter) override;
   void Test() override;
 
+  // The caller's open handle of the first volume: every operation reads that
+  // volume through a duplicate of it, and each later volume through the
+  // handle that its first opening left held here, never by path again, so a
+  // file swapped in under a name after the signature check is never read.
+  // The caller keeps its handle open until its last operation and then
+  // closes it; another handle or INVALID_FILE lets the held volumes go
+  // (INVALID_FILE opens by path again).
+  void HoldFirstVolume(FileHandle file);
+  // The volume (1 for the first file) whose signature failed the last
+  // listing, or 0.
+  uint32_t SignatureFailedVolume() const { return signatureFailedVolume; }
+
  protected:
   // Where each operation begins: the first volume, its header and positions.
   struct VolumeMark {
@@ -49,6 +61,14 @@ class VznArchive : public ArchiveHandler {
     uint32_t archiveHeaderSize;
     int64_t firstEntryPosition;
     bool encryptedHeaders, solid, multiVolume, lastVolume, hasArchiveComment;
+  };
+  // What the listing has learnt of a set's signatures so far.
+  struct SetSignature {
+    bool signedSeen;          // some volume said it is signed
+    uint32_t unsignedVolume;  // the first volume without a block, or 0
+    bool allVerified;
+    bool complete;            // the walk reached the last volume
+    SignatureInfo first;      // the first volume's signer
   };
   // The listing's memory of the entry before, for split files.
   struct ListingState {
@@ -63,6 +83,10 @@ class VznArchive : public ArchiveHandler {
   // vzn_archive.cpp
   void ApplyCreationOptions();
   void RunOperation(int32_t code, const EntryList* include, const EntryList* exclude);
+  // held_volumes.cpp
+  FileHandle OpenVolumeFile();
+  bool VolumeHeld() const;
+  void ReleaseHeldVolumes();
   void MarkFirstVolume(VolumeMark& mark) const;
   void ReturnToFirstVolume(const VolumeMark& mark);
 
@@ -74,8 +98,12 @@ class VznArchive : public ArchiveHandler {
   void FillArchiveInfo(const EntryList* resultList, ArchiveInfo& info) const;
 
   // signature_check.cpp
-  void VerifySignature(const char* path, int64_t authBlockPosition);
-  void CheckSignature(const char* path, int64_t authBlockPosition, uint8_t* buffer);
+  void VerifySignature(int64_t authBlockPosition);
+  void CheckSignature(int64_t authBlockPosition, uint8_t* buffer);
+  // set_signature.cpp
+  void CheckVolumeSignature(SetSignature& set);
+  void JudgeSetSignature(const SetSignature& set);
+  void FailSetSignature(int32_t code, uint32_t volume);
   void HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffer, SignedFileDigest& digest);
 
   // extraction_run.cpp
@@ -121,6 +149,10 @@ class VznArchive : public ArchiveHandler {
   char lastEntryName[PATH_BUFFER_SIZE];
   int32_t refusedResult;          // of the first name passed over, for the run's end
   char outputPath[PATH_BUFFER_SIZE];  // of the output file while it is open
+  FileHandle heldFirstVolume;     // the caller's, never closed here
+  FileHandle* heldVolumes;        // by volume counter, from 1; our own
+  uint32_t heldVolumeSlots;
+  uint32_t signatureFailedVolume;
 };
 
 }  // namespace vzn

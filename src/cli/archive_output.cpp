@@ -88,8 +88,8 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
   archive.directoryPassword = options.directoryPassword;
   if (options.comment) archive.archiveComment = CommentText{*options.comment, CommentEncoding::Ansi};
   if (!options.signKeyPath.empty()) {
-    // The signature covers the archive header, so the flag goes in first; the
-    // last volume must still hold the block that signing adds.
+    // The signature covers the archive header, so the flag goes in first;
+    // every volume must still hold the block that signing adds.
     archive.extraFlags |= ARCHIVE_SIGNED;
     if (archive.multiVolume && archive.volumeSize <= ArchiveSigner::GROWTH)
       throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--volume-size is too small for a signed archive"};
@@ -116,13 +116,16 @@ void RemoveVolumes(const std::string& firstPath, uint32_t count) {
     if (VolumeName(firstPath, k, &path)) DeletePath(path.c_str());
 }
 
-// Of a volume set only the last volume carries the signature. A failure
-// removes the whole set, as a failed write does.
-void SignLastVolume(const ArchiveSigner& signer, const std::string& firstPath, uint32_t count) {
-  std::string last;
+// Every volume carries its own signature over its own bytes (the first one's
+// covers the installer program and payload in front of it). A failure removes
+// the whole set, as a failed write does.
+void SignEveryVolume(const ArchiveSigner& signer, const std::string& firstPath, uint32_t count) {
+  std::string path;
   try {
-    if (!VolumeName(firstPath, count - 1, &last)) throw CommandFailure{8, "no name for the last volume"};
-    signer.Sign(last);
+    for (uint32_t k = 0; k < count; ++k) {
+      if (!VolumeName(firstPath, k, &path)) throw CommandFailure{8, "no name for volume " + std::to_string(k + 1)};
+      signer.Sign(path);
+    }
   } catch (const CommandFailure&) {
     RemoveVolumes(firstPath, count);
     throw;
@@ -246,7 +249,7 @@ void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceI
     written = WriteArchive(archive, sink, nullptr, &error);
     progress.Finish();
   }
-  if (written && signer.Active()) SignLastVolume(signer, temporary.firstPath, sink.Begun());
+  if (written && signer.Active()) SignEveryVolume(signer, temporary.firstPath, sink.Begun());
   if (written && options.verify) VerifyOrRemove(options, items, temporary, sink.Begun());
   if (written) return MoveIntoPlace(temporary.firstPath, output.firstPath, sink.Begun());
   RemoveVolumes(temporary.firstPath, sink.Begun());

@@ -59,7 +59,10 @@ bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options) {
   if (cursor.Name() == "-p" || cursor.Name() == "--password") options->password = cursor.Value();
   else if (cursor.Name() == "--dir-password") options->directoryPassword = cursor.Value();
   else if (cursor.Name() == "--master-key") UseMasterKey(cursor.Value());
-  else return false;
+  else if (cursor.Name() == "--require-signature") {
+    cursor.NoValue();
+    options->requireSignature = true;
+  } else return false;
   return true;
 }
 
@@ -75,6 +78,7 @@ ArchiveSession::ArchiveSession(const ArchiveOptions& options, OverwritePolicy* o
     : archive_(std::make_unique<CommandArchive>()),
       givenPath_(options.archive),
       enginePath_(ToEnginePath(options.archive)),
+      requireSignature_(options.requireSignature),
       interactive_(InputIsTerminal()),
       filePassword_(KnownPassword(options.password ? &*options.password : nullptr, "VZN_PASSWORD"),
                     interactive_, "Password for '%s': "),
@@ -83,7 +87,11 @@ ArchiveSession::ArchiveSession(const ArchiveOptions& options, OverwritePolicy* o
           interactive_, "Password for the list of entries of '%s': "),
       overwrite_(overwrite) {}
 
-ArchiveSession::~ArchiveSession() { archive_->Close(); }
+ArchiveSession::~ArchiveSession() {
+  archive_->Close();
+  archive_->HoldFirstVolume(INVALID_FILE);
+  if (heldFile_ != INVALID_FILE) CloseFile(heldFile_);
+}
 
 ArchiveHandler& ArchiveSession::Archive() { return *archive_; }
 
@@ -95,6 +103,9 @@ void ArchiveSession::Open() {
     throw CommandFailure{RESULT_INVALID_ARGUMENTS, "'" + givenPath_ + "': path longer than 271 bytes"};
   // The engine takes a missing path for an archive that lists as empty.
   if (!FileExists(absolute.c_str())) throw CommandFailure{5, "cannot open '" + givenPath_ + "'"};
+  heldFile_ = OpenFile(absolute.c_str(), "r");
+  if (heldFile_ == INVALID_FILE) throw CommandFailure{5, "cannot open '" + givenPath_ + "'"};
+  archive_->HoldFirstVolume(heldFile_);
   InstallCallbacks();
   archive_->Open(absolute.c_str());
   Check();
@@ -125,6 +136,25 @@ void ArchiveSession::Check() {
   if (code != 0) Fail(code);
 }
 
+SignatureInfo ArchiveSession::CheckSignature() {
+  ArchiveList nothing(*archive_, LIST_KIND_PATTERNS);
+  ArchiveList result(*archive_, LIST_KIND_ENTRIES);
+  nothing.AddPattern("/");
+  ArchiveInfo info = {};
+  archive_->List(nothing.Get(), nullptr, nullptr, result.Get(), &info);
+  Check();
+  RequireSignature(info.signature);
+  return info.signature;
+}
+
+// An archive without a block where one is required is refused as a missing
+// block is in a signed archive.
+void ArchiveSession::RequireSignature(const SignatureInfo& signature) const {
+  if (requireSignature_ && signature.verified != 1)
+    throw CommandFailure{RESULT_SIGNATURE_MALFORMED,
+                         "'" + givenPath_ + "' is not signed by the trusted master key (--require-signature)"};
+}
+
 void ArchiveSession::Fail(int code) {
   if (directoryPassword_.KnownRejected())
     throw CommandFailure{RESULT_ENCRYPTED_CHECKSUM_ERROR, "wrong password for the list of entries of '" + givenPath_ + "'"};
@@ -153,6 +183,9 @@ std::string ArchiveSession::Subject(int code) const {
   if (code == 5 || code == 101) {
     return ": '" + (destination_.empty() ? givenPath_ : ToNativePath(destination_)) + "'";
   }
+  const uint32_t failedVolume = archive_->SignatureFailedVolume();
+  if (failedVolume != 0 && code != RESULT_STOPPED)
+    return ": volume " + std::to_string(failedVolume) + " ('" + VolumePath(failedVolume) + "')";
   const std::string& entry = failedEntry_.empty() ? entryName_ : failedEntry_;
   if (code == 9977 || entry.empty()) return ": '" + givenPath_ + "'";
   return ": '" + entry + "'";
@@ -164,6 +197,12 @@ std::string ArchiveSession::MissingVolume() const {
   for (uint32_t counter = 1; VolumeName(enginePath_, counter, &path); ++counter)
     if (!FileExists(path.c_str())) return ToNativePath(path);
   return givenPath_;
+}
+
+// Volume 1 is the file given.
+std::string ArchiveSession::VolumePath(uint32_t volume) const {
+  std::string path;
+  return VolumeName(enginePath_, volume - 1, &path) ? ToNativePath(path) : givenPath_;
 }
 
 template <typename Work>

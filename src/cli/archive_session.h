@@ -23,9 +23,11 @@ struct ArchiveOptions {
   std::string archive;  // as given
   std::optional<std::string> password;
   std::optional<std::string> directoryPassword;
+  bool requireSignature = false;  // refuse what is not verified-signed
 };
 
-// Takes -p and --dir-password from the cursor; false for any other option.
+// Takes -p, --dir-password, --master-key and --require-signature from the
+// cursor; false for any other option.
 bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options);
 
 // A list of the archive object's, freed through it.
@@ -67,12 +69,19 @@ class ArchiveSession {
   void Open();
   // Throws the failure that the archive's result code stands for, if any.
   void Check();
+  // The signature step that the installer runs too: a listing that selects
+  // nothing checks every volume's signature. Throws on a failed check, and
+  // with --require-signature on an archive that is not verified-signed.
+  SignatureInfo CheckSignature();
+  // Throws, with --require-signature, unless signature was verified.
+  void RequireSignature(const SignatureInfo& signature) const;
   void OnEntryDone(std::function<void(const EntryReport&)> hook) { entryDone_ = std::move(hook); }
 
  private:
   [[noreturn]] void Fail(int code);
   std::string Subject(int code) const;
   std::string MissingVolume() const;
+  std::string VolumePath(uint32_t volume) const;
   void InstallCallbacks();
   // Runs a callback's work; an exception is kept for Check and stops the engine.
   template <typename Work>
@@ -93,6 +102,10 @@ class ArchiveSession {
   std::unique_ptr<CommandArchive> archive_;
   std::string givenPath_;
   std::string enginePath_;
+  bool requireSignature_;
+  // The archive's first file, opened once: the signature check and every
+  // later read see this file, whatever the name comes to hold meanwhile.
+  FileHandle heldFile_ = INVALID_FILE;
   bool interactive_;
   bool opened_ = false;
   PasswordSupplier filePassword_;

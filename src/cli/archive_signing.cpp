@@ -17,7 +17,7 @@ uint32_t LocalDosTimeNow() {
 }  // namespace
 
 ArchiveSigner::ArchiveSigner(const CreateOptions& options)
-    : digest_(options.digest), directoryPassword_(options.directoryPassword) {
+    : digest_(options.digest), dosTime_(LocalDosTimeNow()), directoryPassword_(options.directoryPassword) {
   if (options.signKeyPath.empty()) return;
   key_ = std::make_unique<RsaPrivateKey>();
   std::string error;
@@ -26,15 +26,15 @@ ArchiveSigner::ArchiveSigner(const CreateOptions& options)
     throw CommandFailure{5, error};
 }
 
-void ArchiveSigner::Sign(const std::string& lastVolume) const {
+void ArchiveSigner::Sign(const std::string& volume) const {
   ArchiveSignature signature;
   signature.certificate = certificate_;
   signature.signerKey = key_.get();
   signature.selector = digest_;
-  signature.dosTime = LocalDosTimeNow();
+  signature.dosTime = dosTime_;
   signature.directoryPassword = directoryPassword_;
   std::string error;
-  if (!SignArchiveFile(ToNativePath(lastVolume), signature, &error)) throw CommandFailure{8, error};
+  if (!SignArchiveFile(ToNativePath(volume), signature, &error)) throw CommandFailure{8, error};
 }
 
 }  // namespace vzn::cli

@@ -17,16 +17,18 @@ class ArchiveSigner {
   explicit ArchiveSigner(const CreateOptions& options);
 
   bool Active() const { return key_ != nullptr; }
-  // Signs the last volume (engine path) in place, dated now; throws on failure.
-  void Sign(const std::string& lastVolume) const;
+  // Signs a volume (engine path) in place; throws on failure. Every volume
+  // of one run carries the same signing time, which ties the set together.
+  void Sign(const std::string& volume) const;
 
-  // What signing adds to the last volume: the 'A' block, framed.
+  // What signing adds to each volume: the 'A' block, framed.
   static constexpr uint64_t GROWTH = AUTHENTICITY_BLOCK_SIZE + ENCRYPTED_LENGTH_SIZE;
 
  private:
   std::unique_ptr<RsaPrivateKey> key_;
   std::string certificate_;
   DigestSelector digest_;
+  uint32_t dosTime_;
   std::string directoryPassword_;
 };
 

@@ -53,6 +53,8 @@ int RunExtract(const Arguments& args) {
   OverwritePolicy overwrite(parsed.overwrite);
   ArchiveSession session(parsed.archive, &overwrite);
   session.Open();
+  // Nothing is written from an archive whose signature fails.
+  session.CheckSignature();
   ArchiveHandler& archive = session.Archive();
 
   ExtractOptions options = {};

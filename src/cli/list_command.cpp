@@ -34,6 +34,7 @@ int RunList(const Arguments& args) {
   ArchiveList entries(archive, LIST_KIND_ENTRIES);
   archive.List(include.Get(), nullptr, nullptr, entries.Get(), &listing.info);
   session.Check();
+  session.RequireSignature(listing.info.signature);
   for (const EntryListNode* node = entries.Get()->first; node != nullptr; node = node->next)
     listing.entries.push_back(static_cast<const EntryRecord*>(node->item));
   std::fputs((json ? ListingJson(listing) : ListingTable(listing)).c_str(), stdout);

@@ -33,6 +33,9 @@ std::string CrcText(uint32_t storedCrc);
 // "verified, signed by NAME at TIME" or "none": whether the archive carries a
 // signature that checked out (a signature that did not fails the command).
 std::string SignatureText(const SignatureInfo& signature);
+// The signer key's SHA-256 in hex (as `vzn hash --algo sha256` prints it for
+// the signer's public-key file); empty when nothing was verified.
+std::string FingerprintText(const SignatureInfo& signature);
 // "none", "aes128", "aes256", or "kind N" for a kind that the reader does not know.
 std::string EncryptionName(uint32_t kind);
 

@@ -34,7 +34,19 @@ std::string FileTimeText(FileTime utc) {
 std::string SignatureText(const SignatureInfo& signature) {
   if (signature.verified != 1) return "none";
   const std::string name(signature.signerName, strnlen(signature.signerName, sizeof signature.signerName));
-  return "verified, signed by " + name + " at " + FileTimeText(signature.signedAt);
+  return "verified, signed by " + name + " (key " + FingerprintText(signature) + ") at " +
+         FileTimeText(signature.signedAt);
+}
+
+std::string FingerprintText(const SignatureInfo& signature) {
+  if (signature.verified != 1) return "";
+  std::string text;
+  char pair[3];
+  for (const uint8_t byte : signature.signerKeyFingerprint) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    text += pair;
+  }
+  return text;
 }
 
 std::string CrcText(uint32_t storedCrc) {

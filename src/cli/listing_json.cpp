@@ -22,6 +22,8 @@ void WriteArchive(JsonWriter& json, const Listing& listing) {
   json.Bool(signature.verified == 1);
   json.Key("signer");
   json.StringOrNull(signature.signerName);
+  json.Key("signerKey");
+  json.StringOrNull(FingerprintText(signature));
   json.Key("signedAt");
   json.StringOrNull(signature.signedAt != 0 ? FileTimeText(signature.signedAt) : "");
   json.EndObject();

@@ -26,16 +26,8 @@ int RunTest(const Arguments& args) {
 
   ArchiveSession session(options, nullptr);
   session.Open();
-  // A listing that selects nothing checks the signature, as the installer does.
-  ArchiveInfo info;
-  {
-    ArchiveList nothing(session.Archive(), LIST_KIND_PATTERNS);
-    ArchiveList result(session.Archive(), LIST_KIND_ENTRIES);
-    nothing.AddPattern("/");
-    session.Archive().List(nothing.Get(), nullptr, nullptr, result.Get(), &info);
-    session.Check();
-  }
-  std::printf("signature: %s\n", ShownText(SignatureText(info.signature)).c_str());
+  const SignatureInfo signature = session.CheckSignature();
+  std::printf("signature: %s\n", ShownText(SignatureText(signature)).c_str());
   // A damaged entry is reported and the run goes on, so that one test finds
   // every damaged entry.
   ExtractOptions extractOptions = {};

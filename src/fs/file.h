@@ -30,6 +30,9 @@ enum SeekOrigin { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 
 // has no meaning and opens nothing.
 FileHandle OpenFile(const char* path, const char* mode);
 bool CloseFile(FileHandle file);
+// A second handle of the same open file (not of the path: a file renamed or
+// replaced since stays the one read); it shares the position with file.
+FileHandle DuplicateFile(FileHandle file);
 // Bytes read, 0 at the end of the file, -1 on failure.
 int64_t ReadBytes(FileHandle file, void* buffer, uint32_t count);
 int64_t WriteBytes(FileHandle file, const void* buffer, uint32_t count);

@@ -53,6 +53,11 @@ FileHandle OpenFile(const char* path, const char* mode) {
 
 bool CloseFile(FileHandle file) { return close(Descriptor(file)) == 0; }
 
+FileHandle DuplicateFile(FileHandle file) {
+  const int fd = fcntl(Descriptor(file), F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? INVALID_FILE : fd;
+}
+
 // Moves all count bytes unless the file ends first; the system may move less
 // per call (signals, pipes, its own limit per call).
 static int64_t Transfer(FileHandle file, void* buffer, uint32_t count, bool writing) {

@@ -45,6 +45,13 @@ FileHandle OpenFile(const char* path, const char* mode) {
 // CloseHandle would accept.
 bool CloseFile(FileHandle file) { return file != INVALID_FILE && CloseHandle(Handle(file)) != 0; }
 
+FileHandle DuplicateFile(FileHandle file) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, Handle(file), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return INVALID_FILE;
+  return reinterpret_cast<FileHandle>(copy);
+}
+
 int64_t ReadBytes(FileHandle file, void* buffer, uint32_t count) {
   DWORD done = 0;
   return ReadFile(Handle(file), buffer, count, &done, nullptr) ? static_cast<int64_t>(done) : -1;

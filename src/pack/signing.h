@@ -63,7 +63,7 @@ struct ArchiveSignature {
 // already carry the signed flag (ARCHIVE_SIGNED in the description's
 // extraFlags), since the signature covers that header. The end block is moved
 // behind a new 'A' block that covers every byte before it, stub and payload of
-// an installer included. Of a volume set only the last volume is signed.
+// an installer included. Each volume of a set is signed this way on its own.
 bool SignArchiveBytes(std::string* file, const ArchiveSignature& signature, std::string* error);
 // The same for a file on disk, rewritten in place.
 bool SignArchiveFile(const std::string& path, const ArchiveSignature& signature, std::string* error);

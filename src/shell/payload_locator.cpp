@@ -189,11 +189,12 @@ void DeriveRunFlags(int64_t fileSize) {
 int LocatePayload() {
   std::memset(&sfxSettings, 0, sizeof sfxSettings);
   // Without its own file the program has no payload to offer.
+  if (runState.ownFile != INVALID_FILE) CloseFile(runState.ownFile);
   const FileHandle program = OpenFile(runState.ownPath, "rb");
+  runState.ownFile = program;
   if (program == INVALID_FILE) return ReportStartupFailure(STARTUP_NO_PAYLOAD);
   const int64_t fileSize = GetFileLength(program);
   const int code = LoadPayload(program, fileSize);
-  CloseFile(program);
   if (code != 0) return ReportStartupFailure(code);
   DeriveRunFlags(fileSize);
   return 0;

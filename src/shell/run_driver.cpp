@@ -23,6 +23,7 @@ VznArchive archive;
 // first open of the run, the directory password is not asked again.
 ResultCode OpenOwnArchive() {
   InstallCallbacks();
+  archive.HoldFirstVolume(runState.ownFile);
   archive.Open(runState.ownPath);
   const ResultCode code = archive.GetResult();
   if (code != 0) {
@@ -59,6 +60,8 @@ void ShowVerifiedSignature(const SignatureInfo& signature) {
 
 }  // namespace
 
+bool signatureRequired = false;
+
 void InstallCallbacks() {
   ExtractCallbacks table = {};
   table.onOperationStart = {&OnOperationStart, nullptr};
@@ -83,6 +86,7 @@ ResultCode AuthenticityStep() {
   ArchiveInfo info = {};
   archive.List(patterns, nullptr, nullptr, found, &info);
   code = archive.GetResult();
+  if (code == 0 && signatureRequired && info.signature.verified != 1) code = RESULT_SIGNATURE_MALFORMED;
   runState.resultCode = code;
   archive.FreeList(found);
   archive.FreeList(patterns);

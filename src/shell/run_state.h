@@ -11,6 +11,10 @@ namespace vzn {
 struct RunState {
   void* moduleInstance;  // loads icons and dialog templates
   char ownPath[PATH_BUFFER_SIZE];
+  // The program's own file, opened once by the payload locator and read
+  // through this handle to the end of the run: what the signature check saw
+  // is what gets extracted, whatever the name comes to hold meanwhile.
+  FileHandle ownFile = INVALID_FILE;
   void* mainWindow;      // null in a silent run: prompts then have no owner
   int32_t resultCode;
   volatile std::sig_atomic_t abortRequested;  // also set from a signal handler (POSIX)
@@ -30,7 +34,7 @@ static_assert(sizeof(std::sig_atomic_t) == sizeof(int32_t), "the run flags are 3
 extern RunState runState;
 
 // The fresh start of a run once the payload is read: every flag that the run
-// sets is cleared. The instance, ownPath, mainWindow and waitingForSetup
+// sets is cleared. The instance, ownPath, ownFile, mainWindow and waitingForSetup
 // belong to the program's entry and stay.
 void ResetRunState();
 

@@ -3,7 +3,8 @@
 # into a fresh folder under $TMPDIR, the setup program started there with its
 # parameters and awaited (also when it relaunches itself), the folder removed
 # afterwards, names that someone else took in $TMPDIR left alone, and the exit codes of a damaged archive (4), a setup program
-# that cannot start (8), a signed installer whose stub was changed (8) and an
+# that cannot start (8), a signed installer whose stub was changed, whose
+# block was taken away or whose data volume was changed (8) and an
 # interrupt during extraction (9). VZN_TEST_MASTER_KEY: the master private key
 # that certifies the test's signer (without it the signed case is left out).
 # Usage: installer_test.sh VZN VZNSFX [--skip-oversized-stub]
@@ -158,6 +159,32 @@ if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
   expect "a signed installer with a changed stub: exit status" 8 "$status"
   [ ! -e "$dir/record.txt" ] || fail "a signed installer with a changed stub: nothing is started"
   expect_quiet_and_clean "a signed installer with a changed stub"
+  # An end block in place of the authenticity block leaves the header's
+  # signed flag: the installer refuses instead of running unsigned.
+  build stripped.run "setup.sh|$dir/record.txt" --sign "$dir/signer.key" --cert "$dir/signer.cert"
+  size=$(stat -c %s stripped.run)
+  { head -c $((size - 520 - 7)) stripped.run; tail -c 7 stripped.run; } >stripped.tmp
+  cat stripped.tmp >stripped.run
+  run_installer stripped.run
+  expect "a signed installer without its block: exit status" 8 "$status"
+  [ ! -e "$dir/record.txt" ] || fail "a signed installer without its block: nothing is started"
+  expect_quiet_and_clean "a signed installer without its block"
+  # Split into volumes, every volume is signed: the set runs, and a setup
+  # program changed in whichever volume holds it makes the installer refuse.
+  build split.run "setup.sh|$dir/record.txt" -m store --volume-size 40K --sign "$dir/signer.key" \
+    --cert "$dir/signer.cert"
+  [ -e split.002 ] || fail "a signed installer in volumes: at least three volumes"
+  run_installer split.run
+  expect "a signed installer in volumes: exit status" 0 "$status"
+  [ -f "$dir/record.txt" ] || fail "a signed installer in volumes: the setup program ran"
+  holder=$(grep -laF 'echo "cwd=$PWD"' split.run split.0*)
+  [ -n "$holder" ] && [ "$holder" != split.run ] || fail "a signed installer in volumes: the setup is in a data volume"
+  at=$(grep -obUaF 'echo "cwd=$PWD"' "$holder" | cut -d: -f1)
+  printf 'X' | dd of="$holder" bs=1 seek="$at" conv=notrunc 2>/dev/null
+  run_installer split.run
+  expect "a signed installer in volumes with a changed setup: exit status" 8 "$status"
+  [ ! -e "$dir/record.txt" ] || fail "a signed installer in volumes with a changed setup: nothing is started"
+  expect_quiet_and_clean "a signed installer in volumes with a changed setup"
 fi
 
 # --- an interrupt during a long extraction stops it and cleans up as Cancel does

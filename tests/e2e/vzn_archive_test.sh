@@ -25,7 +25,7 @@ json_check "json: the archive's properties" \
 json_check "json: the comment with quotes, tab, backslash, line end and umlaut" \
   "doc['archive']['comment'] == 'say \"hi\"\\tand\\\\or\\nbye \\u00fc'"
 json_check "json: an unsigned archive" \
-  'doc["archive"]["signature"] == {"verified": False, "signer": None, "signedAt": None}'
+  'doc["archive"]["signature"] == {"verified": False, "signer": None, "signerKey": None, "signedAt": None}'
 json_check "json: every file and folder once" \
   'sorted(e["name"] for e in doc["entries"]) == sorted(["src\\", "src\\a.txt", "src\\ro.txt", "src\\sub\\", "src\\sub\\c.txt", "src\\sub\\b.bin", "src\\sub\\deeper\\", "src\\name with spaces & \u00fc.txt", "src\\old.txt"])'
 json_check "json: folders before what they hold" \

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # vzn keygen, cert and signed archives: with the build's master key the
-# signature verifies under each digest, with headers hidden, over a volume set
-# and in an installer, and any change before the block breaks it; a
-# certificate from another key never verifies.
+# signature verifies under each digest, with headers hidden, over every volume
+# of a set and in an installer, and any change before a block breaks it; a
+# certificate from another key never verifies, a block taken away is malformed,
+# extract checks before it writes, and the signer's key shows as a fingerprint
+# that a name copied from another certificate does not change.
 # Usage: vzn_sign_test.sh VZN [MASTER_KEY]
 set -u
 vzn=$(realpath "$1")
@@ -73,11 +75,54 @@ if [ -n "$master" ]; then
   # list and test say plainly whether an archive is signed; --master-key
   # replaces the trust anchor for one command.
   "$vzn" test "$dir/sha512.vzn" >"$dir/out"
-  grep -q '^signature: verified, signed by ACME Signer at ' "$dir/out" || { echo "FAIL test shows the signer"; fails=$((fails + 1)); }
+  fingerprint=$("$vzn" hash --algo sha256 "$dir/signer.pub" | cut -d' ' -f1)
+  grep -q "^signature: verified, signed by ACME Signer (key $fingerprint) at " "$dir/out" ||
+    { echo "FAIL test shows the signer and its key: $(cat "$dir/out")"; fails=$((fails + 1)); }
+  expect "json shows the signer's key" "$fingerprint" \
+    "$("$vzn" list --json "$dir/sha512.vzn" | tr -d '\n' | grep -o '"signerKey": *"[0-9a-f]*"' | grep -o '[0-9a-f]\{64\}')"
   "$vzn" create "$dir/unsigned.vzn" src
   expect "an unsigned archive says so" "signature: none" "$("$vzn" test "$dir/unsigned.vzn" | head -n 1)"
   "$vzn" test --master-key "$dir/other.pub" "$dir/sha512.vzn" >/dev/null 2>"$dir/err"
   grep -q '^error 9034:' "$dir/err" || { echo "FAIL another trust anchor refuses the signer"; fails=$((fails + 1)); }
+  # The signed flag without its block is a block taken away, never "unsigned".
+  size=$(stat -c %s "$dir/sha512.vzn")
+  { head -c $((size - 520 - 7)) "$dir/sha512.vzn"; tail -c 7 "$dir/sha512.vzn"; } >"$dir/stripped.vzn"
+  "$vzn" test "$dir/stripped.vzn" >/dev/null 2>"$dir/err"
+  expect "a stripped block: exit status" 8 $?
+  grep -q '^error 9008:' "$dir/err" || { echo "FAIL a stripped block is malformed: $(cat "$dir/err")"; fails=$((fails + 1)); }
+  # Every volume carries its own block: an entry changed in the first volume
+  # is found, named by its volume, and nothing is extracted.
+  "$vzn" create -m store --sign "$dir/signer.key" --cert "$dir/signer.cert" --volume-size 2K "$dir/inject.vzn" src
+  offset=$(grep -boa 'hello signed' "$dir/inject.vzn" | cut -d: -f1)
+  [ -n "$offset" ] || { echo "FAIL the first volume holds a.txt"; fails=$((fails + 1)); }
+  printf 'J' | dd of="$dir/inject.vzn" bs=1 seek="${offset:-0}" conv=notrunc 2>/dev/null
+  "$vzn" list "$dir/inject.vzn" >/dev/null 2>"$dir/err"
+  grep -q "^error 9009: .*volume 1 ('$dir/inject.vzn')" "$dir/err" ||
+    { echo "FAIL an entry injected into the first volume: $(cat "$dir/err")"; fails=$((fails + 1)); }
+  "$vzn" extract -o "$dir/injected" "$dir/inject.vzn" 2>/dev/null
+  expect "extract refuses the changed set: exit status" 8 $?
+  expect "extract refuses the changed set: nothing written" "" "$(ls -A "$dir/injected" 2>/dev/null)"
+  # extract checks as test does; --require-signature refuses what is not signed.
+  "$vzn" extract --master-key "$dir/other.pub" -o "$dir/foreign" "$dir/sha512.vzn" 2>"$dir/err"
+  grep -q '^error 9034:' "$dir/err" || { echo "FAIL extract honours --master-key: $(cat "$dir/err")"; fails=$((fails + 1)); }
+  expect "extract under another anchor: nothing written" "" "$(ls -A "$dir/foreign" 2>/dev/null)"
+  for command in list test extract; do
+    "$vzn" $command --require-signature "$dir/unsigned.vzn" >/dev/null 2>"$dir/err"
+    expect "$command --require-signature on an unsigned archive: exit status" 8 $?
+    grep -q '^error 9008: .*is not signed' "$dir/err" || { echo "FAIL $command --require-signature: $(cat "$dir/err")"; fails=$((fails + 1)); }
+  done
+  "$vzn" extract --require-signature -o "$dir/required" "$dir/sha512.vzn" ||
+    { echo "FAIL extract --require-signature of a signed archive"; fails=$((fails + 1)); }
+  cmp -s src/a.txt "$dir/required/src/a.txt" || { echo "FAIL the signed archive extracts"; fails=$((fails + 1)); }
+  # A certified signer may end its certificate with the last block of
+  # another's, which carries that one's name; the key's fingerprint stays its own.
+  "$vzn" keygen -o "$dir/maker.key" --public "$dir/maker.pub"
+  "$vzn" cert --master "$master" --signer "$dir/maker.pub" --name "Trusted Maker" -o "$dir/maker.cert"
+  { head -c 256 "$dir/signer.cert"; tail -c +257 "$dir/maker.cert"; } >"$dir/spliced.cert"
+  "$vzn" create --sign "$dir/signer.key" --cert "$dir/spliced.cert" "$dir/spliced.vzn" src
+  "$vzn" test "$dir/spliced.vzn" >"$dir/out"
+  grep -q "^signature: verified, signed by Trusted Maker (key $fingerprint) at " "$dir/out" ||
+    { echo "FAIL a spliced name shows the signing key: $(cat "$dir/out")"; fails=$((fails + 1)); }
   printf 'trailing' >>"$dir/md5.vzn"
   expect "bytes after the archive do not count" "ACME Signer" "$(verified "$dir/md5.vzn")"
 fi

@@ -114,6 +114,7 @@ struct Signing {
   uint32_t dosTime = kStamp;
   const RsaPrivateKey* certifier = nullptr;  // the master key when null
   Bytes signerName = Bytes("Test Signer", 12);
+  Bytes certificate;  // made from the fields above when empty
 };
 
 class SignatureCheckTest : public EngineTest {
@@ -145,8 +146,10 @@ class SignatureCheckTest : public EngineTest {
     blockOffset = range->offset + stub.size();
     Bytes file = stub + Contents(path);
     const Keys& keys = TestKeys();
-    const Bytes certificate = Certificate(signing.certifier != nullptr ? *signing.certifier : keys.master,
-                                          SignerRecord(keys.signer, signing.signerName));
+    const Bytes certificate = !signing.certificate.empty()
+                                  ? signing.certificate
+                                  : Certificate(signing.certifier != nullptr ? *signing.certifier : keys.master,
+                                                SignerRecord(keys.signer, signing.signerName));
     const Bytes signature = PrivateBlock(
         keys.signer, SignedRecord(Digest(signing.selector, file.substr(0, blockOffset)), signing.dosTime));
     Bytes block = AuthenticityBytes(signing.selector, certificate, signature);
@@ -250,11 +253,14 @@ TEST_F(SignatureCheckTest, OnlyTheMasterKeyCertifiesSigners) {
   EXPECT_EQ(info.signature.verified, 0);
 }
 
-// A certified record must still hold a whole key and a terminated name.
-TEST_F(SignatureCheckTest, SignerRecordsWithoutAWholeKeyOrNameAreMalformed) {
+// A name without its zero ends with the record; a certified record must
+// still hold a whole key.
+TEST_F(SignatureCheckTest, SignerNamesEndWithTheRecordAndKeysMustBeWhole) {
   Signing noTerminator;
   noTerminator.signerName = Bytes(3 * 117 - sizeof(RsaPublicKey), 'N');
-  EXPECT_EQ(ListAll(WriteSigned(Plain(), noTerminator)), RESULT_SIGNATURE_MALFORMED);
+  EXPECT_EQ(ListAll(WriteSigned(Plain(), noTerminator)), 0);
+  EXPECT_EQ(info.signature.verified, 1);
+  EXPECT_EQ(std::string(info.signature.signerName), noTerminator.signerName);
 
   // A record cut to 200 bytes, carried in the first two blocks.
   const Keys& keys = TestKeys();
@@ -268,6 +274,31 @@ TEST_F(SignatureCheckTest, SignerRecordsWithoutAWholeKeyOrNameAreMalformed) {
   file.replace(blockOffset, block.size(), block);
   Put(path, file);
   EXPECT_EQ(ListAll(path), RESULT_SIGNATURE_MALFORMED);
+}
+
+Bytes Fingerprint(const RsaPrivateKey& key) {
+  const RsaPublicKey record = RsaPublicKeyRecord(key);
+  uint8_t digest[32];
+  EXPECT_EQ(Sha256Digest(digest, &record, sizeof record), 1);
+  return Bytes(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+// Each certificate block is checked alone, so a certified signer can end its
+// certificate with the last block of another's, which carries that one's
+// name. The fingerprint still shows the key that signed.
+TEST_F(SignatureCheckTest, ASplicedNameKeepsTheSigningKeysFingerprint) {
+  const Keys& keys = TestKeys();
+  RsaPrivateKey other;
+  ASSERT_TRUE(RsaGenerateKey(1024, RSA_DEFAULT_PUBLIC_EXPONENT, other));
+  const Bytes own = Certificate(keys.master, SignerRecord(keys.signer, Bytes("Mallory", 8)));
+  const Bytes others = Certificate(keys.master, SignerRecord(other, Bytes("Trusted Maker", 14)));
+  Signing spliced;
+  spliced.certificate = own.substr(0, 2 * RSA_MAX_MODULUS_LENGTH) + others.substr(2 * RSA_MAX_MODULUS_LENGTH);
+  EXPECT_EQ(ListAll(WriteSigned(Plain(), spliced)), 0);
+  EXPECT_STREQ(info.signature.signerName, "Trusted Maker");
+  const Bytes shown(reinterpret_cast<const char*>(info.signature.signerKeyFingerprint), 32);
+  EXPECT_EQ(shown, Fingerprint(keys.signer));
+  EXPECT_NE(shown, Fingerprint(other));
 }
 
 // The walk already rejects most damage to the block; what it lets through

@@ -54,6 +54,7 @@ inline void WriteInstaller(const std::string& path, const SfxSettingsValues& set
 
 // The run state of a fresh process whose own file is path, with its payload read.
 inline void LocateInstaller(const std::string& path) {
+  if (runState.ownFile != INVALID_FILE) CloseFile(runState.ownFile);
   runState = RunState{};
   ASSERT_LT(path.size(), sizeof runState.ownPath);
   path.copy(runState.ownPath, path.size());

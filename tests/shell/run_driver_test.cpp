@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "shell/installer_fixture.h"
@@ -46,6 +47,17 @@ TEST_F(RunDriverTest, AnUnsignedArchivePassesTheAuthenticityStepSilently) {
       << "nothing extracted";
 }
 
+// A stub built for one publisher runs nothing that its anchor has not signed.
+TEST_F(RunDriverTest, AStubThatRequiresASignatureRefusesAnUnsignedArchive) {
+  Locate(ThreeEntries());
+  signatureRequired = true;
+  const ResultCode code = AuthenticityStep();
+  signatureRequired = false;
+  EXPECT_EQ(code, RESULT_SIGNATURE_MALFORMED);
+  EXPECT_EQ(runState.resultCode, RESULT_SIGNATURE_MALFORMED);
+  EXPECT_EQ(runState.authenticityChecked, 0);
+}
+
 TEST_F(RunDriverTest, AStepThatHasShownAValidSignatureIsNotRepeated) {
   Locate(ThreeEntries());
   runState.authenticityChecked = 1;
@@ -69,6 +81,22 @@ TEST_F(RunDriverTest, ExtractAllWritesEveryEntryWithItsFolders) {
   EXPECT_EQ(testing::ReadWholeFile(folder_.Path("out\\sub\\b.txt")), "beta");
   // A folder's stored name ends in a backslash: it has no file name to show.
   EXPECT_EQ(frontEnd_.Shown("progress"), (std::vector<std::string>{"a.txt", "", "b.txt"}));
+}
+
+// The program's own file is read through the handle that found the payload:
+// a file renamed over its path between the check and the extraction is never
+// read (where the system refuses the rename, nothing changes either).
+TEST_F(RunDriverTest, AFileSwappedInAfterTheCheckIsNotExtracted) {
+  Locate(ThreeEntries());
+  EXPECT_EQ(AuthenticityStep(), 0);
+  ArchiveDescription forged;
+  forged.items = {FileEntry("a.txt", "forged")};
+  const std::string forgery = folder_.Path("forged.exe");
+  testing::WriteInstaller(forgery, {}, testing::ArchiveBytes(forged));
+  std::error_code refused;
+  std::filesystem::rename(TempFolder::Native(forgery), TempFolder::Native(installer_), refused);
+  EXPECT_EQ(ExtractAll(folder_.Path("out").c_str()), 0);
+  EXPECT_EQ(testing::ReadWholeFile(folder_.Path("out\\a.txt")), "alpha");
 }
 
 TEST_F(RunDriverTest, TheDirectoryPasswordIsAskedOncePerRun) {
