@@ -98,7 +98,7 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
   for (const SourceItem& item : items) {
     const std::string name = output.storedName ? output.storedName(item.name) : item.name;
     EntryDescription entry =
-        item.directory ? DirectoryEntry(name) : FileEntry(name, files.Contents(item.name, item.size));
+        item.directory ? DirectoryEntry(name) : FileEntry(name, files.Contents(item.diskPath, item.size));
     entry.attributes = item.attributes;
     entry.dosTime = item.dosTime;
     if (!item.directory && !options.password.empty()) {
@@ -203,9 +203,9 @@ void MoveIntoPlace(const std::string& temporaryFirst, const std::string& firstPa
 
 }  // namespace
 
-void RefuseOutputAmongInputs(const std::string& outputPath, const Arguments& paths) {
+void RefuseOutputAmongInputs(const std::string& outputPath, const std::string& sourceFolder, const Arguments& paths) {
   for (const std::string& path : paths)
-    if (SameFile(outputPath.c_str(), ToEnginePath(path).c_str()))
+    if (SameFile(outputPath.c_str(), SourceDiskPath(sourceFolder, path).c_str()))
       throw CommandFailure{RESULT_INVALID_ARGUMENTS,
                            "'" + path + "' is the output and one of the inputs: nothing was written"};
 }

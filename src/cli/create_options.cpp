@@ -68,6 +68,9 @@ bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
   } else if (name == "--volume-size") {
     options->volumeSize = ParseSize(cursor.Value(), name);
     if (options->volumeSize == 0) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--volume-size must be above 0"};
+  } else if (name == "-C" || name == "--directory") {
+    options->sourceFolder = ToEnginePath(cursor.Value());
+    if (options->sourceFolder.empty()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, name + " needs a folder"};
   } else if (name == "--comment") {
     options->comment = cursor.Value();
   } else if (name == "--sign") {

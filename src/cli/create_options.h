@@ -15,6 +15,9 @@ struct CreateOptions {
   CompressionSettings compression;
   bool verify = false;  // extract the written archive again and compare with the sources
   bool solid = false;
+  // Relative source paths are found, and named, from here (engine form;
+  // empty: the current folder).
+  std::string sourceFolder;
   std::string password;
   uint32_t encryption = 2;  // AES-256 unless --aes says otherwise
   std::optional<std::string> aes;
