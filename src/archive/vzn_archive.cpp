@@ -106,6 +106,7 @@ void VznArchive::ApplyCreationOptions() {
   if (creation.filePassword[0] != '\0' && creation.encryptionKind != 0) {
     CopyPassword(enteredPassword, creation.filePassword);
     CopyPassword(currentPassword, creation.filePassword);
+    passwordInForce = true;
   }
   if (creation.directoryPassword[0] != '\0' && creation.encryptDirectory == 1) {
     if (kind != 0) {

@@ -84,8 +84,8 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
   archive.solid = options.solid;
   archive.multiVolume = options.volumeSize > 0;
   archive.volumeSize = options.volumeSize;
-  archive.encryptedHeaders = !options.directoryPassword.empty();
-  archive.directoryPassword = options.directoryPassword;
+  archive.encryptedHeaders = options.passwords.directory.has_value();
+  archive.directoryPassword = options.passwords.directory.value_or("");
   if (options.comment) archive.archiveComment = CommentText{*options.comment, CommentEncoding::Ansi};
   if (!options.signKeyPath.empty()) {
     // The signature covers the archive header, so the flag goes in first; the
@@ -101,9 +101,9 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
         item.directory ? DirectoryEntry(name) : FileEntry(name, files.Contents(item.diskPath, item.size));
     entry.attributes = item.attributes;
     entry.dosTime = item.dosTime;
-    if (!item.directory && !options.password.empty()) {
+    if (!item.directory && options.passwords.file) {
       entry.encryption = options.encryption;
-      entry.password = options.password;
+      entry.password = *options.passwords.file;
     }
     archive.items.emplace_back(std::in_place_type<EntryDescription>, std::move(entry));
   }

@@ -56,9 +56,8 @@ void UseMasterKey(const std::string& path) {
 }
 
 bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options) {
-  if (cursor.Name() == "-p" || cursor.Name() == "--password") options->password = cursor.Value();
-  else if (cursor.Name() == "--dir-password") options->directoryPassword = cursor.Value();
-  else if (cursor.Name() == "--master-key") UseMasterKey(cursor.Value());
+  if (TakePasswordOption(cursor, &options->passwords)) return true;
+  if (cursor.Name() == "--master-key") UseMasterKey(cursor.Value());
   else return false;
   return true;
 }
@@ -76,11 +75,9 @@ ArchiveSession::ArchiveSession(const ArchiveOptions& options, OverwritePolicy* o
       givenPath_(options.archive),
       enginePath_(ToEnginePath(options.archive)),
       interactive_(InputIsTerminal()),
-      filePassword_(KnownPassword(options.password ? &*options.password : nullptr, "VZN_PASSWORD"),
-                    interactive_, "Password for '%s': "),
-      directoryPassword_(
-          KnownPassword(options.directoryPassword ? &*options.directoryPassword : nullptr, "VZN_DIR_PASSWORD"),
-          interactive_, "Password for the list of entries of '%s': "),
+      filePassword_(KnownPassword(options.passwords.file, "VZN_PASSWORD"), interactive_, "Password for '%s': "),
+      directoryPassword_(KnownPassword(options.passwords.directory, "VZN_DIR_PASSWORD"), interactive_,
+                         "Password for the list of entries of '%s': "),
       overwrite_(overwrite) {}
 
 ArchiveSession::~ArchiveSession() { archive_->Close(); }

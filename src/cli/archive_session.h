@@ -13,6 +13,7 @@
 #include "archive/archive_handler.h"
 #include "cli/option_cursor.h"
 #include "cli/overwrite_policy.h"
+#include "cli/password_option.h"
 #include "cli/password_supplier.h"
 #include "cli/progress_bar.h"
 
@@ -21,11 +22,11 @@ namespace vzn::cli {
 // The options that list, test and extract share.
 struct ArchiveOptions {
   std::string archive;  // as given
-  std::optional<std::string> password;
-  std::optional<std::string> directoryPassword;
+  PasswordOptions passwords;
 };
 
-// Takes -p and --dir-password from the cursor; false for any other option.
+// Takes the password options and --master-key from the cursor; false for
+// any other option.
 bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options);
 
 // A list of the archive object's, freed through it.

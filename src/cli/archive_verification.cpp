@@ -44,8 +44,7 @@ class ScratchFolder {
 void ExtractInto(const CreateOptions& options, const ArchiveOutput& output, const std::string& folder) {
   ArchiveOptions archiveOptions;
   archiveOptions.archive = ToNativePath(output.firstPath);
-  if (!options.password.empty()) archiveOptions.password = options.password;
-  if (!options.directoryPassword.empty()) archiveOptions.directoryPassword = options.directoryPassword;
+  archiveOptions.passwords = options.passwords;
   ArchiveSession session(archiveOptions, nullptr);
   session.Open();
   ExtractOptions extract = {};
