@@ -188,9 +188,11 @@ VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* pa
   }
   const bool keyReady = DecodeFile(record);
   int32_t entryResult = resultCode;
-  // A volume that cannot be had keeps its own code: it is no damage of the
-  // entry, and no other password brings it.
-  if (entryResult != 0 && entryResult != RESULT_STOPPED && !volumeSwitchFailed) {
+  // A file whose next volume cannot be had is cut short: damaged data like
+  // any other failure of an entry that is not encrypted. An encrypted entry
+  // is retried only outside volume sets, so no other password is asked for
+  // a missing volume.
+  if (entryResult != 0 && entryResult != RESULT_STOPPED) {
     if (record.encryption == 0) {
       entryResult = RESULT_INVALID_DATA;
     } else if (keyReady && !reader.multiVolume) {
@@ -210,7 +212,6 @@ VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* pa
 // True when the entry was decoded. Without a password to try there is
 // nothing to decode, and nothing to retry: no callback means 9961 at once.
 bool VznArchive::DecodeFile(const EntryRecord& record) {
-  volumeSwitchFailed = false;
   encryption = record.encryption;
   bool keyReady = true;
   if (encryption != 0) {

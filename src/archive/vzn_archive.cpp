@@ -21,7 +21,6 @@ VznArchive::VznArchive()
       testMode(false),
       retry(0),
       volumeCounter(0),
-      volumeSwitchFailed(false),
       runInclude(nullptr),
       runExclude(nullptr),
       lastEntryName{},

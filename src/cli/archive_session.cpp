@@ -28,7 +28,7 @@ std::string StoredName(const char* nameInArchive) {
 
 // The archive object with a view of what no operation returns: the comment,
 // and whether a split file's next volume was missing. The engine reports that
-// entry as damaged data, but a missing file is no damage.
+// entry as damaged data (it is cut short); the message says why.
 class ArchiveSession::CommandArchive final : public VznArchive {
  public:
   std::string Comment() const {
@@ -118,7 +118,6 @@ void ArchiveSession::Check() {
   const int code = archive_->GetResult();
   // A question that the person declined ends the run, whatever it was about.
   if (code == RESULT_STOPPED && interactive_) Fail(code);
-  if (archive_->VolumeMissing()) Fail(RESULT_NEXT_VOLUME_MISSING);
   if (code != 0) Fail(code);
 }
 
@@ -152,6 +151,7 @@ std::string ArchiveSession::Subject(int code) const {
   }
   const std::string& entry = failedEntry_.empty() ? entryName_ : failedEntry_;
   if (code == 9977 || entry.empty()) return ": '" + givenPath_ + "'";
+  if (archive_->VolumeMissing()) return ": '" + entry + "' (its next volume '" + MissingVolume() + "' is missing)";
   return ": '" + entry + "'";
 }
 
