@@ -7,6 +7,7 @@
 #include "archive/vzn_archive.h"
 #include "cli/terminal.h"
 #include "fs/file.h"
+#include "fs/free_space.h"
 #include "pack/signing.h"
 #include "pack/volume_names.h"
 #include "sys/result_code.h"
@@ -115,6 +116,11 @@ void ArchiveSession::InstallCallbacks() {
 void ArchiveSession::Check() {
   progress_.Finish();
   if (pending_) std::rethrow_exception(pending_);
+  if (spaceShortFor_ != 0)
+    throw CommandFailure{RESULT_DISK_FULL, std::string(DescribeResult(RESULT_DISK_FULL)) + ": the entries need " +
+                                               std::to_string(spaceShortFor_) + " bytes, more than '" +
+                                               ToNativePath(spaceFolder_) +
+                                               "' has free; nothing was written (--no-space-check skips this check)"};
   const int code = archive_->GetResult();
   // A question that the person declined ends the run, whatever it was about.
   if (code == RESULT_STOPPED && interactive_) Fail(code);
@@ -173,12 +179,20 @@ int ArchiveSession::Guarded(Work work, int stop) {
   }
 }
 
-void ArchiveSession::StartOperation(void* user, uint32_t totalLow, uint32_t totalHigh, int32_t) {
-  SessionOf(user).progress_.Start(static_cast<uint64_t>(totalHigh) << 32 | totalLow);
+// The engine announces each volume's total before it writes; a total that
+// does not fit makes the next question stop the run.
+void ArchiveSession::StartOperation(void* user, uint32_t totalLow, uint32_t totalHigh, int32_t code) {
+  ArchiveSession& session = SessionOf(user);
+  const uint64_t total = static_cast<uint64_t>(totalHigh) << 32 | totalLow;
+  const bool extracting = code == ANNOUNCE_EXTRACT || code == ANNOUNCE_EXTRACT_VOLUMES;
+  if (extracting && !session.spaceFolder_.empty() && !HasRoomFor(session.spaceFolder_.c_str(), total))
+    session.spaceShortFor_ = total;
+  session.progress_.Start(total);
 }
 
 int ArchiveSession::StartEntry(void* user, const char* nameInArchive, const char* destinationPath) {
   ArchiveSession& session = SessionOf(user);
+  if (session.spaceShortFor_ != 0) return 0;
   return session.Guarded(
       [&] {
         session.entryName_ = StoredName(nameInArchive);

@@ -69,6 +69,10 @@ class ArchiveSession {
   // Throws the failure that the archive's result code stands for, if any.
   void Check();
   void OnEntryDone(std::function<void(const EntryReport&)> hook) { entryDone_ = std::move(hook); }
+  // Before each volume of an extraction writes anything, compares what its
+  // entries need with the free space under folder (engine form); when they
+  // do not fit, the run stops with the disk-full result.
+  void CheckSpaceUnder(const std::string& folder) { spaceFolder_ = folder; }
 
  private:
   [[noreturn]] void Fail(int code);
@@ -106,6 +110,8 @@ class ArchiveSession {
   std::string failedEntry_;  // the first entry that failed, as stored
   std::vector<std::string> refusedNames_;  // names that could not become paths
   std::exception_ptr pending_;
+  std::string spaceFolder_;  // empty: no space check
+  uint64_t spaceShortFor_ = 0;  // bytes that did not fit; 0 while all fits
 };
 
 }  // namespace vzn::cli

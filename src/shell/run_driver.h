@@ -13,7 +13,8 @@ void InstallCallbacks();
 // without one passes with 0. The pass's code is also the run's resultCode.
 ResultCode AuthenticityStep();
 
-// Every entry into folder, with the stored folder paths.
+// Every entry into folder, with the stored folder paths; the disk-full
+// result, with nothing written, when the entries cannot fit there.
 ResultCode ExtractAll(const char* folder);
 
 }  // namespace vzn
