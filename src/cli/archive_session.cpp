@@ -156,7 +156,10 @@ std::string ArchiveSession::Subject(int code) const {
     return ": '" + (destination_.empty() ? givenPath_ : ToNativePath(destination_)) + "'";
   }
   const std::string& entry = failedEntry_.empty() ? entryName_ : failedEntry_;
-  if (code == 9977 || entry.empty()) return ": '" + givenPath_ + "'";
+  // Damage that no entry reported lies between entries: a header or the
+  // archive's end.
+  const bool betweenEntries = code == RESULT_INVALID_DATA && failedEntry_.empty();
+  if (code == 9977 || entry.empty() || betweenEntries) return ": '" + givenPath_ + "'";
   if (archive_->VolumeMissing()) return ": '" + entry + "' (its next volume '" + MissingVolume() + "' is missing)";
   return ": '" + entry + "'";
 }
