@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A destination without room: extract compares what the entries need with
+# A destination without room: create fails with the disk-full result, and extract compares what the entries need with
 # the free space first and stops with the disk-full result (exit 6) before
 # writing; with --no-space-check the write that finds the disk full ends the
 # same way. Needs a small tmpfs (root); skipped (77) where none can be mounted.
@@ -30,5 +30,10 @@ expect_failure "extract --no-space-check onto 1 MiB: the write finds the disk fu
 
 expect_success "what fits is extracted" extract -o small/fits big.vzn src/a.txt
 expect "the file that fits" "small" "$(cat small/fits/src/a.txt 2>/dev/null)"
+
+# create: the archive does not fit; nothing of it stays behind.
+head -c 2000000 /dev/urandom >random.bin
+expect_failure "create onto 1 MiB" 6 "error 101: " create -m store small/random.vzn random.bin
+expect "a failed create leaves nothing" "" "$(ls -A small | grep random)"
 
 finish vzn_disk_space
