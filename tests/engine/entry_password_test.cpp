@@ -25,17 +25,19 @@ ArchiveDescription TwoEncrypted(uint32_t kind, const char* password = "right") {
 
 // The empty password is a password: it stays in force like any other.
 TEST_F(EntryPasswordTest, ThePasswordIsAskedOnceForEveryEntryOfTheArchive) {
-  for (const char* password : {"right", ""})
-  for (uint32_t kind : {1u, 2u}) {
-    recorder = Recorder{};
-    recorder.passwords = {password};
-    table = recorder.Table();
-    archive.SetCallbacks(&table);
-    const std::string out = folder.Path("out" + std::to_string(kind) + password);
-    EXPECT_EQ(ExtractTo(Write(TwoEncrypted(kind, password)), Options(out)), 0) << kind << password;
-    EXPECT_EQ(recorder.passwordFileNames, (std::vector<std::string>{"first.txt"})) << kind << password;
-    EXPECT_TRUE(Contents(out + "\\dir\\first.txt") == Pattern(1000, 1));
-    EXPECT_EQ(Contents(out + "\\second.txt"), Pattern(20, 2));
+  for (const char* password : {"right", ""}) {
+    for (uint32_t kind : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(kind) + " '" + password + "'");
+      recorder = Recorder{};
+      recorder.passwords = {password};
+      table = recorder.Table();
+      archive.SetCallbacks(&table);
+      const std::string out = folder.Path("out" + std::to_string(kind) + password);
+      EXPECT_EQ(ExtractTo(Write(TwoEncrypted(kind, password)), Options(out)), 0);
+      EXPECT_EQ(recorder.passwordFileNames, (std::vector<std::string>{"first.txt"}));
+      EXPECT_TRUE(Contents(out + "\\dir\\first.txt") == Pattern(1000, 1));
+      EXPECT_EQ(Contents(out + "\\second.txt"), Pattern(20, 2));
+    }
   }
 }
 
