@@ -22,6 +22,7 @@ ArchiveHandler::ArchiveHandler()
       attachedOptions(nullptr),
       enteredPassword{},
       currentPassword{},
+      passwordInForce(false),
       runLog(nullptr),
       signatureInfo{} {}
 
@@ -32,6 +33,7 @@ void ArchiveHandler::ClearSettings() {
   WipeBytes(&creationOptions, sizeof creationOptions);
   WipeBytes(enteredPassword, sizeof enteredPassword);
   WipeBytes(currentPassword, sizeof currentPassword);
+  passwordInForce = false;
   headerDecryption.Clear();
   selector.SetFilter(nullptr);
   reader.keepAbsolutePaths = false;

@@ -83,6 +83,9 @@ class ArchiveHandler : protected UnpackHost {
 
   char enteredPassword[PATH_BUFFER_SIZE];
   char currentPassword[PATH_BUFFER_SIZE];
+  // Whether currentPassword holds an answer: the empty password is one, so
+  // emptiness cannot tell.
+  bool passwordInForce;
 
   RunLog* runLog;
   SignatureInfo signatureInfo;

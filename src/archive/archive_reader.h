@@ -34,6 +34,9 @@ struct ArchiveState {
   char* archiveComment = nullptr;   // zero-terminated ANSI text, owned
   uint32_t archiveCommentLength = 0;
   bool authBlockSeen = false;
+  // The last walk stopped at an end or authenticity block, not because the
+  // file ended: a file that ends without one has been cut.
+  bool walkEndMarkSeen = false;
   int64_t authBlockPosition = 0;
   bool auxBlockSeen = false;
   uint32_t auxValue = 0;

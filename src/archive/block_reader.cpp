@@ -6,8 +6,13 @@
 
 namespace vzn {
 
-static bool ReadExactly(FileHandle file, uint8_t* buffer, uint32_t count) {
-  return ReadBytes(file, buffer, count) == static_cast<int64_t>(count);
+// A block that the file ends inside has been cut: damage. A read that
+// fails is the system's failure.
+static int32_t ShortReadResult(int64_t got) { return got < 0 ? RESULT_ACCESS_DENIED : RESULT_INVALID_DATA; }
+
+static int32_t ReadExactly(FileHandle file, uint8_t* buffer, uint32_t count) {
+  const int64_t got = ReadBytes(file, buffer, count);
+  return got == static_cast<int64_t>(count) ? 0 : ShortReadResult(got);
 }
 
 bool ArchiveReader::ReadBlock(FileHandle file, bool encrypted, uint32_t& storedLength) {
@@ -17,11 +22,11 @@ bool ArchiveReader::ReadBlock(FileHandle file, bool encrypted, uint32_t& storedL
 bool ArchiveReader::ReadPlainBlock(FileHandle file, uint32_t& storedLength) {
   const int64_t got = ReadBytes(file, headerBuffer, BLOCK_HEADER_SIZE);
   if (got == 0) return false;  // the data has ended
-  if (got != BLOCK_HEADER_SIZE) return Fail(RESULT_ACCESS_DENIED);
+  if (got != BLOCK_HEADER_SIZE) return Fail(ShortReadResult(got));
   const uint32_t size = BlockSize(headerBuffer);
   if (size < BLOCK_HEADER_SIZE) return Fail(RESULT_INVALID_DATA);
-  if (!ReadExactly(file, headerBuffer + BLOCK_HEADER_SIZE, size - BLOCK_HEADER_SIZE))
-    return Fail(RESULT_ACCESS_DENIED);
+  if (const int32_t failure = ReadExactly(file, headerBuffer + BLOCK_HEADER_SIZE, size - BLOCK_HEADER_SIZE))
+    return Fail(failure);
   if (!HeaderCheckMatches(headerBuffer, size)) return Fail(RESULT_INVALID_DATA);
   storedLength = size;
   return true;
@@ -38,10 +43,10 @@ bool ArchiveReader::ReadEncryptedBlock(FileHandle file, uint32_t& storedLength) 
     uint8_t prefix[2];
     const int64_t got = ReadBytes(file, prefix, sizeof prefix);
     if (got == 0) return false;  // the data has ended
-    if (got != sizeof prefix) return Fail(RESULT_ACCESS_DENIED);
+    if (got != sizeof prefix) return Fail(ShortReadResult(got));
     const uint32_t length = LoadField16(prefix);
     if (length < BLOCK_HEADER_SIZE) return Fail(RESULT_INVALID_DATA);
-    if (!ReadExactly(file, headerBuffer, length)) return Fail(RESULT_ACCESS_DENIED);
+    if (const int32_t failure = ReadExactly(file, headerBuffer, length)) return Fail(failure);
     if (decryption_.DecryptHeaderBlock(headerBuffer, length, forcePrompt, resultCode_) == 0) return false;
     // A size beyond L would check bytes that were never read.
     const uint32_t size = BlockSize(headerBuffer);

@@ -9,13 +9,14 @@
 
 namespace vzn {
 
-// The user is asked once per archive; a retry after a failed entry asks again.
+// The user is asked once per archive; a retry after a failed entry asks
+// again. An empty answer is the empty password and stays in force too.
 int VznArchive::PrepareEntryDecryption(const EntryRecord& record, int forcePrompt) {
   if (record.encryption != AES_KIND_128 && record.encryption != AES_KIND_256) {
     Fail(RESULT_UNKNOWN_FORMAT);
     return 0;
   }
-  if (currentPassword[0] == '\0' || forcePrompt != 0) {
+  if (!passwordInForce || forcePrompt != 0) {
     char fileName[PATH_BUFFER_SIZE];
     CopyFileNamePart(record.name, fileName);
     if (AskEntryPassword(fileName) == 0) return 0;
@@ -43,6 +44,7 @@ int VznArchive::AskEntryPassword(const char* entryFileName) {
     return 0;
   }
   std::memcpy(currentPassword, enteredPassword, sizeof currentPassword);
+  passwordInForce = true;
   return 1;
 }
 

@@ -61,13 +61,17 @@ bool VznArchive::OpenVolume() {
   return false;
 }
 
+// A volume whose blocks end without an end block has lost its tail: the
+// entries that were there are gone, which is damage, not success.
 void VznArchive::WalkVolume() {
   EntryStep step;
+  reader.walkEndMarkSeen = false;
   for (;;) {
     EntryRecord& record = step.Next();
-    if (!reader.ReadNextHeader(record)) return;
+    if (!reader.ReadNextHeader(record)) break;
     if (record.isEntry != 0 && ProcessEntry(record) == Step::End) return;
   }
+  if (!reader.walkEndMarkSeen) Fail(RESULT_INVALID_DATA);
 }
 
 // A solid archive decodes the entries it does not extract, so that the
@@ -188,9 +192,12 @@ VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* pa
   }
   const bool keyReady = DecodeFile(record);
   int32_t entryResult = resultCode;
-  // A volume that cannot be had keeps its own code: it is no damage of the
-  // entry, and no other password brings it.
-  if (entryResult != 0 && entryResult != RESULT_STOPPED && !volumeSwitchFailed) {
+  // A file whose next volume cannot be had is cut short: damaged data like
+  // any other failure of an entry that is not encrypted. An encrypted entry
+  // is retried only outside volume sets, so no other password is asked for
+  // a missing volume. A failed write is no fault of the data, and no other
+  // password would help: its own code (a full disk, say) stands.
+  if (entryResult != 0 && entryResult != RESULT_STOPPED && !unpacker.WriteFailed()) {
     if (record.encryption == 0) {
       entryResult = RESULT_INVALID_DATA;
     } else if (keyReady && !reader.multiVolume) {
@@ -210,7 +217,6 @@ VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* pa
 // True when the entry was decoded. Without a password to try there is
 // nothing to decode, and nothing to retry: no callback means 9961 at once.
 bool VznArchive::DecodeFile(const EntryRecord& record) {
-  volumeSwitchFailed = false;
   encryption = record.encryption;
   bool keyReady = true;
   if (encryption != 0) {

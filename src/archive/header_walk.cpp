@@ -89,8 +89,10 @@ bool ArchiveReader::ReadNextHeader(EntryRecord& record) {
     case BLOCK_AUTHENTICITY:  // the walk stops at it
       authBlockPosition = walkPosition;
       authBlockSeen = true;
+      walkEndMarkSeen = true;
       return false;
     case BLOCK_END:
+      walkEndMarkSeen = true;
       return false;
     case BLOCK_FILE:
       if (!ReadFileBlock(record)) return false;

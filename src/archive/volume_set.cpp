@@ -81,10 +81,7 @@ static int64_t SignedSize(uint64_t size) {
   return size > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(size);
 }
 
-bool VznArchive::SwitchToNextVolume(UnpackStream& stream) {
-  volumeSwitchFailed = !OpenNextPart(stream);
-  return !volumeSwitchFailed;
-}
+bool VznArchive::SwitchToNextVolume(UnpackStream& stream) { return OpenNextPart(stream); }
 
 // The part that opens the next volume carries the packed size and the CRC
 // that the entry goes on with. Anything but a continued file part there

@@ -21,7 +21,6 @@ VznArchive::VznArchive()
       testMode(false),
       retry(0),
       volumeCounter(0),
-      volumeSwitchFailed(false),
       runInclude(nullptr),
       runExclude(nullptr),
       lastEntryName{},
@@ -114,6 +113,7 @@ void VznArchive::ApplyCreationOptions() {
   if (creation.filePassword[0] != '\0' && creation.encryptionKind != 0) {
     CopyPassword(enteredPassword, creation.filePassword);
     CopyPassword(currentPassword, creation.filePassword);
+    passwordInForce = true;
   }
   if (creation.directoryPassword[0] != '\0' && creation.encryptDirectory == 1) {
     if (kind != 0) {

@@ -143,7 +143,6 @@ class VznArchive : public ArchiveHandler {
   bool testMode;
   int retry;                      // an encrypted entry failed and is decoded again
   uint32_t volumeCounter;
-  bool volumeSwitchFailed;        // the entry in hand lost its next volume
   const EntryList* runInclude;    // kept for the volume switch
   const EntryList* runExclude;
   char lastEntryName[PATH_BUFFER_SIZE];

@@ -84,8 +84,8 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
   archive.solid = options.solid;
   archive.multiVolume = options.volumeSize > 0;
   archive.volumeSize = options.volumeSize;
-  archive.encryptedHeaders = !options.directoryPassword.empty();
-  archive.directoryPassword = options.directoryPassword;
+  archive.encryptedHeaders = options.passwords.directory.has_value();
+  archive.directoryPassword = options.passwords.directory.value_or("");
   if (options.comment) archive.archiveComment = CommentText{*options.comment, CommentEncoding::Ansi};
   if (!options.signKeyPath.empty()) {
     // The signature covers the archive header, so the flag goes in first;
@@ -98,12 +98,12 @@ ArchiveDescription BuildDescription(const CreateOptions& options, const std::vec
   for (const SourceItem& item : items) {
     const std::string name = output.storedName ? output.storedName(item.name) : item.name;
     EntryDescription entry =
-        item.directory ? DirectoryEntry(name) : FileEntry(name, files.Contents(item.name, item.size));
+        item.directory ? DirectoryEntry(name) : FileEntry(name, files.Contents(item.diskPath, item.size));
     entry.attributes = item.attributes;
     entry.dosTime = item.dosTime;
-    if (!item.directory && !options.password.empty()) {
+    if (!item.directory && options.passwords.file) {
       entry.encryption = options.encryption;
-      entry.password = options.password;
+      entry.password = *options.passwords.file;
     }
     archive.items.emplace_back(std::in_place_type<EntryDescription>, std::move(entry));
   }
@@ -206,9 +206,9 @@ void MoveIntoPlace(const std::string& temporaryFirst, const std::string& firstPa
 
 }  // namespace
 
-void RefuseOutputAmongInputs(const std::string& outputPath, const Arguments& paths) {
+void RefuseOutputAmongInputs(const std::string& outputPath, const std::string& sourceFolder, const Arguments& paths) {
   for (const std::string& path : paths)
-    if (SameFile(outputPath.c_str(), ToEnginePath(path).c_str()))
+    if (SameFile(outputPath.c_str(), SourceDiskPath(sourceFolder, path).c_str()))
       throw CommandFailure{RESULT_INVALID_ARGUMENTS,
                            "'" + path + "' is the output and one of the inputs: nothing was written"};
 }

@@ -16,8 +16,9 @@ namespace vzn::cli {
 std::string OutputEnginePath(const std::string& nativePath);
 
 // Refuses, before anything is written, an output that is one of the paths
-// given as sources (the same file, however it is named).
-void RefuseOutputAmongInputs(const std::string& outputPath, const Arguments& paths);
+// given as sources (the same file, however it is named; relative paths lie
+// in sourceFolder).
+void RefuseOutputAmongInputs(const std::string& outputPath, const std::string& sourceFolder, const Arguments& paths);
 
 // Leaves out of a walk the output being written (outputPath in engine form)
 // and, for a volume set, every later volume: the walk must not read them

@@ -7,6 +7,7 @@
 #include "archive/vzn_archive.h"
 #include "cli/terminal.h"
 #include "fs/file.h"
+#include "fs/free_space.h"
 #include "pack/signing.h"
 #include "pack/volume_names.h"
 #include "sys/result_code.h"
@@ -28,7 +29,7 @@ std::string StoredName(const char* nameInArchive) {
 
 // The archive object with a view of what no operation returns: the comment,
 // and whether a split file's next volume was missing. The engine reports that
-// entry as damaged data, but a missing file is no damage.
+// entry as damaged data (it is cut short); the message says why.
 class ArchiveSession::CommandArchive final : public VznArchive {
  public:
   std::string Comment() const {
@@ -56,9 +57,8 @@ void UseMasterKey(const std::string& path) {
 }
 
 bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options) {
-  if (cursor.Name() == "-p" || cursor.Name() == "--password") options->password = cursor.Value();
-  else if (cursor.Name() == "--dir-password") options->directoryPassword = cursor.Value();
-  else if (cursor.Name() == "--master-key") UseMasterKey(cursor.Value());
+  if (TakePasswordOption(cursor, &options->passwords)) return true;
+  if (cursor.Name() == "--master-key") UseMasterKey(cursor.Value());
   else if (cursor.Name() == "--require-signature") {
     cursor.NoValue();
     options->requireSignature = true;
@@ -80,11 +80,9 @@ ArchiveSession::ArchiveSession(const ArchiveOptions& options, OverwritePolicy* o
       enginePath_(ToEnginePath(options.archive)),
       requireSignature_(options.requireSignature),
       interactive_(InputIsTerminal()),
-      filePassword_(KnownPassword(options.password ? &*options.password : nullptr, "VZN_PASSWORD"),
-                    interactive_, "Password for '%s': "),
-      directoryPassword_(
-          KnownPassword(options.directoryPassword ? &*options.directoryPassword : nullptr, "VZN_DIR_PASSWORD"),
-          interactive_, "Password for the list of entries of '%s': "),
+      filePassword_(KnownPassword(options.passwords.file, "VZN_PASSWORD"), interactive_, "Password for '%s': "),
+      directoryPassword_(KnownPassword(options.passwords.directory, "VZN_DIR_PASSWORD"), interactive_,
+                         "Password for the list of entries of '%s': "),
       overwrite_(overwrite) {}
 
 ArchiveSession::~ArchiveSession() {
@@ -129,10 +127,14 @@ void ArchiveSession::InstallCallbacks() {
 void ArchiveSession::Check() {
   progress_.Finish();
   if (pending_) std::rethrow_exception(pending_);
+  if (spaceShortFor_ != 0)
+    throw CommandFailure{RESULT_DISK_FULL, std::string(DescribeResult(RESULT_DISK_FULL)) + ": the entries need " +
+                                               std::to_string(spaceShortFor_) + " bytes, more than '" +
+                                               ToNativePath(spaceFolder_) +
+                                               "' has free; nothing was written (--no-space-check skips this check)"};
   const int code = archive_->GetResult();
   // A question that the person declined ends the run, whatever it was about.
   if (code == RESULT_STOPPED && interactive_) Fail(code);
-  if (archive_->VolumeMissing()) Fail(RESULT_NEXT_VOLUME_MISSING);
   if (code != 0) Fail(code);
 }
 
@@ -187,7 +189,11 @@ std::string ArchiveSession::Subject(int code) const {
   if (failedVolume != 0 && code != RESULT_STOPPED)
     return ": volume " + std::to_string(failedVolume) + " ('" + VolumePath(failedVolume) + "')";
   const std::string& entry = failedEntry_.empty() ? entryName_ : failedEntry_;
-  if (code == 9977 || entry.empty()) return ": '" + givenPath_ + "'";
+  // Damage that no entry reported lies between entries: a header or the
+  // archive's end.
+  const bool betweenEntries = code == RESULT_INVALID_DATA && failedEntry_.empty();
+  if (code == 9977 || entry.empty() || betweenEntries) return ": '" + givenPath_ + "'";
+  if (archive_->VolumeMissing()) return ": '" + entry + "' (its next volume '" + MissingVolume() + "' is missing)";
   return ": '" + entry + "'";
 }
 
@@ -215,12 +221,20 @@ int ArchiveSession::Guarded(Work work, int stop) {
   }
 }
 
-void ArchiveSession::StartOperation(void* user, uint32_t totalLow, uint32_t totalHigh, int32_t) {
-  SessionOf(user).progress_.Start(static_cast<uint64_t>(totalHigh) << 32 | totalLow);
+// The engine announces each volume's total before it writes; a total that
+// does not fit makes the next question stop the run.
+void ArchiveSession::StartOperation(void* user, uint32_t totalLow, uint32_t totalHigh, int32_t code) {
+  ArchiveSession& session = SessionOf(user);
+  const uint64_t total = static_cast<uint64_t>(totalHigh) << 32 | totalLow;
+  const bool extracting = code == ANNOUNCE_EXTRACT || code == ANNOUNCE_EXTRACT_VOLUMES;
+  if (extracting && !session.spaceFolder_.empty() && !HasRoomFor(session.spaceFolder_.c_str(), total))
+    session.spaceShortFor_ = total;
+  session.progress_.Start(total);
 }
 
 int ArchiveSession::StartEntry(void* user, const char* nameInArchive, const char* destinationPath) {
   ArchiveSession& session = SessionOf(user);
+  if (session.spaceShortFor_ != 0) return 0;
   return session.Guarded(
       [&] {
         session.entryName_ = StoredName(nameInArchive);

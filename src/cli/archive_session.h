@@ -13,6 +13,7 @@
 #include "archive/archive_handler.h"
 #include "cli/option_cursor.h"
 #include "cli/overwrite_policy.h"
+#include "cli/password_option.h"
 #include "cli/password_supplier.h"
 #include "cli/progress_bar.h"
 
@@ -21,12 +22,11 @@ namespace vzn::cli {
 // The options that list, test and extract share.
 struct ArchiveOptions {
   std::string archive;  // as given
-  std::optional<std::string> password;
-  std::optional<std::string> directoryPassword;
+  PasswordOptions passwords;
   bool requireSignature = false;  // refuse what is not verified-signed
 };
 
-// Takes -p, --dir-password, --master-key and --require-signature from the
+// Takes the password options, --master-key and --require-signature from the
 // cursor; false for any other option.
 bool TakeArchiveOption(OptionCursor& cursor, ArchiveOptions* options);
 
@@ -76,6 +76,10 @@ class ArchiveSession {
   // Throws, with --require-signature, unless signature was verified.
   void RequireSignature(const SignatureInfo& signature) const;
   void OnEntryDone(std::function<void(const EntryReport&)> hook) { entryDone_ = std::move(hook); }
+  // Before each volume of an extraction writes anything, compares what its
+  // entries need with the free space under folder (engine form); when they
+  // do not fit, the run stops with the disk-full result.
+  void CheckSpaceUnder(const std::string& folder) { spaceFolder_ = folder; }
 
  private:
   [[noreturn]] void Fail(int code);
@@ -118,6 +122,8 @@ class ArchiveSession {
   std::string failedEntry_;  // the first entry that failed, as stored
   std::vector<std::string> refusedNames_;  // names that could not become paths
   std::exception_ptr pending_;
+  std::string spaceFolder_;  // empty: no space check
+  uint64_t spaceShortFor_ = 0;  // bytes that did not fit; 0 while all fits
 };
 
 }  // namespace vzn::cli

@@ -17,7 +17,7 @@ uint32_t LocalDosTimeNow() {
 }  // namespace
 
 ArchiveSigner::ArchiveSigner(const CreateOptions& options)
-    : digest_(options.digest), dosTime_(LocalDosTimeNow()), directoryPassword_(options.directoryPassword) {
+    : digest_(options.digest), dosTime_(LocalDosTimeNow()), directoryPassword_(options.passwords.directory.value_or("")) {
   if (options.signKeyPath.empty()) return;
   key_ = std::make_unique<RsaPrivateKey>();
   std::string error;

@@ -44,8 +44,7 @@ class ScratchFolder {
 void ExtractInto(const CreateOptions& options, const ArchiveOutput& output, const std::string& folder) {
   ArchiveOptions archiveOptions;
   archiveOptions.archive = ToNativePath(output.firstPath);
-  if (!options.password.empty()) archiveOptions.password = options.password;
-  if (!options.directoryPassword.empty()) archiveOptions.directoryPassword = options.directoryPassword;
+  archiveOptions.passwords = options.passwords;
   ArchiveSession session(archiveOptions, nullptr);
   session.Open();
   ExtractOptions extract = {};
@@ -91,9 +90,9 @@ void VerifyArchive(const CreateOptions& options, const std::vector<SourceItem>& 
     if (item.directory) continue;
     ++files;
     const std::string stored = output.storedName ? output.storedName(item.name) : item.name;
-    if (SameContents(ToNativePath(item.name), ToNativePath(folder.Path() + stored))) continue;
+    if (SameContents(ToNativePath(item.diskPath), ToNativePath(folder.Path() + stored))) continue;
     ++differing;
-    std::printf("DIFFERS %s\n", ToNativePath(item.name).c_str());
+    std::printf("DIFFERS %s\n", ToNativePath(item.diskPath).c_str());
   }
   if (differing == 0) {
     std::printf("verified: %zu file%s identical to the sources\n", files, files == 1 ? "" : "s");

@@ -41,9 +41,11 @@ CreateArguments ParseCreate(const Arguments& args) {
 int RunCreate(const Arguments& args) {
   const CreateArguments parsed = ParseCreate(args);
   const std::string archive = OutputEnginePath(parsed.archive);
-  RefuseOutputAmongInputs(archive, parsed.paths);
+  const std::string& sourceFolder = parsed.options.sourceFolder;
+  RefuseOutputAmongInputs(archive, sourceFolder, parsed.paths);
   const bool volumeSet = parsed.options.volumeSize > 0;
-  WriteArchiveVolumes(parsed.options, WalkSources(parsed.paths, LeaveOutOutput(archive, volumeSet)), {archive, "", {}});
+  WriteArchiveVolumes(parsed.options, WalkSources(parsed.paths, sourceFolder, LeaveOutOutput(archive, volumeSet)),
+                      {archive, "", {}});
   return 0;
 }
 

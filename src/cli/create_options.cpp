@@ -29,9 +29,12 @@ uint32_t ParseDictionary(const std::string& text, const std::string& option) {
   throw CommandFailure{RESULT_INVALID_ARGUMENTS, option + " takes a power of two from 32K to 4M"};
 }
 
-void CheckPassword(const std::string& password, const std::string& option) {
-  if (password.empty() || password.size() > static_cast<size_t>(PATH_CAPACITY))
-    throw CommandFailure{RESULT_INVALID_ARGUMENTS, option + ": a password has 1 to 271 bytes"};
+void CheckPasswords(const PasswordOptions& passwords) {
+  if (passwords.file && passwords.file->size() > static_cast<size_t>(PATH_CAPACITY))
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "-p: a password has at most 271 bytes"};
+  // The reader asks again and again while its directory password is empty.
+  if (passwords.directory && (passwords.directory->empty() || passwords.directory->size() > static_cast<size_t>(PATH_CAPACITY)))
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--dir-password: a password has 1 to 271 bytes"};
 }
 
 DigestSelector ParseDigest(const std::string& name) {
@@ -57,17 +60,16 @@ bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
   } else if (name == "--solid") {
     cursor.NoValue();
     options->solid = true;
-  } else if (name == "-p" || name == "--password") {
-    options->password = cursor.Value();
-    CheckPassword(options->password, name);
+  } else if (TakePasswordOption(cursor, &options->passwords)) {
+    CheckPasswords(options->passwords);
   } else if (name == "--aes") {
     options->aes = cursor.Value();
-  } else if (name == "--dir-password") {
-    options->directoryPassword = cursor.Value();
-    CheckPassword(options->directoryPassword, name);
   } else if (name == "--volume-size") {
     options->volumeSize = ParseSize(cursor.Value(), name);
     if (options->volumeSize == 0) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--volume-size must be above 0"};
+  } else if (name == "-C" || name == "--directory") {
+    options->sourceFolder = ToEnginePath(cursor.Value());
+    if (options->sourceFolder.empty()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, name + " needs a folder"};
   } else if (name == "--comment") {
     options->comment = cursor.Value();
   } else if (name == "--sign") {
@@ -88,7 +90,7 @@ void FinishCreateOptions(CreateOptions* options) {
   if (!options->aes) return;
   if (*options->aes != "128" && *options->aes != "256")
     throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--aes takes 128 or 256"};
-  if (options->password.empty()) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--aes needs -p PW"};
+  if (!options->passwords.file) throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--aes needs -p PW"};
   options->encryption = *options->aes == "128" ? 1 : 2;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/option_cursor.h"
+#include "cli/password_option.h"
 #include "pack/entry_compression.h"
 #include "pack/signing.h"
 
@@ -15,10 +16,14 @@ struct CreateOptions {
   CompressionSettings compression;
   bool verify = false;  // extract the written archive again and compare with the sources
   bool solid = false;
-  std::string password;
+  // Relative source paths are found, and named, from here (engine form;
+  // empty: the current folder).
+  std::string sourceFolder;
+  // Files are encrypted when a password is given, the empty one included;
+  // the list of entries when a directory password is given.
+  PasswordOptions passwords;
   uint32_t encryption = 2;  // AES-256 unless --aes says otherwise
   std::optional<std::string> aes;
-  std::string directoryPassword;
   uint64_t volumeSize = 0;
   std::optional<std::string> comment;
   // Signing: both files or neither (native paths).

@@ -12,6 +12,7 @@ struct ExtractArguments {
   std::string destination;  // absolute
   std::string overwrite = "always";
   bool flat = false;
+  bool spaceCheck = true;
   Arguments patterns;
 };
 
@@ -32,6 +33,9 @@ ExtractArguments ParseExtract(const Arguments& args) {
     } else if (name == "--flat") {
       cursor.NoValue();
       parsed.flat = true;
+    } else if (name == "--no-space-check") {
+      cursor.NoValue();
+      parsed.spaceCheck = false;
     } else if (!TakeArchiveOption(cursor, &parsed.archive)) {
       cursor.Unknown();
     }
@@ -52,6 +56,7 @@ int RunExtract(const Arguments& args) {
   const ExtractArguments parsed = ParseExtract(args);
   OverwritePolicy overwrite(parsed.overwrite);
   ArchiveSession session(parsed.archive, &overwrite);
+  if (parsed.spaceCheck) session.CheckSpaceUnder(parsed.destination);
   session.Open();
   // Nothing is written from an archive whose signature fails.
   session.CheckSignature();

@@ -18,10 +18,9 @@ std::string Fill(const std::string& pattern, const char* subject) {
   return text;
 }
 
-// An empty answer declines; a longer one than the engine's buffer is cut
-// there, as a typed password always was.
+// An empty answer is the empty password; a longer one than the engine's
+// buffer is cut there, as a typed password always was.
 int Copy(const std::string& password, char* buffer) {
-  if (password.empty()) return 0;
   const size_t length = std::min(password.size(), static_cast<size_t>(PATH_CAPACITY));
   std::memcpy(buffer, password.data(), length);
   buffer[length] = '\0';
@@ -30,13 +29,13 @@ int Copy(const std::string& password, char* buffer) {
 
 }  // namespace
 
-PasswordSupplier::PasswordSupplier(std::string known, bool mayAsk, std::string prompt)
+PasswordSupplier::PasswordSupplier(std::optional<std::string> known, bool mayAsk, std::string prompt)
     : known_(std::move(known)), mayAsk_(mayAsk), prompt_(std::move(prompt)) {}
 
 int PasswordSupplier::Answer(char* buffer, const char* subject) {
   const bool first = answers_++ == 0;
-  if (first && !known_.empty()) return Copy(known_, buffer);
-  if (!known_.empty() && !mayAsk_) {
+  if (first && known_) return Copy(*known_, buffer);
+  if (known_ && !mayAsk_) {
     knownRejected_ = true;
     return 0;
   }
@@ -47,10 +46,11 @@ int PasswordSupplier::Answer(char* buffer, const char* subject) {
   return Copy(typed, buffer);
 }
 
-std::string KnownPassword(const std::string* option, const char* environmentVariable) {
-  if (option != nullptr) return *option;
+std::optional<std::string> KnownPassword(const std::optional<std::string>& option, const char* environmentVariable) {
+  if (option) return option;
   const char* value = std::getenv(environmentVariable);
-  return value != nullptr ? value : "";
+  if (value == nullptr || value[0] == '\0') return std::nullopt;
+  return std::string(value);
 }
 
 }  // namespace vzn::cli

@@ -177,7 +177,7 @@ std::string InstallerHead(const SfxArguments& parsed, const Stub& stub) {
 int RunSfx(const Arguments& args) {
   SfxArguments parsed = ParseSfx(args);
   const std::string installer = OutputEnginePath(parsed.installer);
-  RefuseOutputAmongInputs(installer, parsed.paths);
+  RefuseOutputAmongInputs(installer, parsed.create.sourceFolder, parsed.paths);
   SfxSettingsValues& settings = parsed.settings;
   NormalizeProgram(&settings.setupProgram, "--setup", settings.mode);
   if (!settings.watchName.empty()) NormalizeProgram(&settings.watchName, "--watch", settings.mode);
@@ -187,7 +187,7 @@ int RunSfx(const Arguments& args) {
   ApplyStubResourceOptions(parsed.resources, parsed.stub, &stub);
   ArchiveOutput output{installer, InstallerHead(parsed, stub), {}};
   const std::vector<SourceItem> items =
-      WalkSources(parsed.paths, LeaveOutOutput(installer, parsed.create.volumeSize > 0));
+      WalkSources(parsed.paths, parsed.create.sourceFolder, LeaveOutOutput(installer, parsed.create.volumeSize > 0));
   CheckAmongFiles(settings.setupProgram, "--setup", settings.mode, items, stub.encoding);
   if (!settings.watchName.empty()) CheckAmongFiles(settings.watchName, "--watch", settings.mode, items, stub.encoding);
 

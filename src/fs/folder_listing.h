@@ -9,6 +9,8 @@ struct FolderItem {
   char name[PATH_BUFFER_SIZE];
   bool isFolder;  // with isLink: a link that Windows removes as a folder
   bool isLink;    // a symbolic link or junction, never followed
+  // A device, pipe or socket, or a link to one: nothing to read as a file.
+  bool isSpecial;
 };
 
 // Called for each item; false stops the listing.

@@ -40,6 +40,9 @@ bool Describe(int folder, const char* name, FolderItem& item) {
   std::memcpy(item.name, name, length + 1);
   item.isLink = S_ISLNK(info.st_mode);
   item.isFolder = S_ISDIR(info.st_mode);
+  struct stat target;
+  item.isSpecial = fstatat(folder, name, &target, 0) == 0 && !S_ISDIR(target.st_mode) &&
+                   !S_ISREG(target.st_mode);
   return true;
 }
 

@@ -22,6 +22,7 @@ void Describe(const WIN32_FIND_DATAA& found, FolderItem& item) {
   item.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   item.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
                 (found.dwReserved0 & kNameSurrogateTag) != 0;
+  item.isSpecial = false;
 }
 
 }  // namespace

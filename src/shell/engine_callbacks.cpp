@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/vzn_archive.h"
+#include "fs/free_space.h"
 #include "fs/path.h"
 #include "shell/entry_format.h"
 #include "shell/language_table.h"
@@ -20,6 +21,9 @@ constexpr size_t QUESTION_SIZE = 2048;
 
 // The directory password lasts for the process: later opens reuse it.
 char directoryPassword[PATH_BUFFER_SIZE];
+
+const char* spaceFolder = nullptr;
+bool spaceRanOut = false;
 
 bool GoOn() {
   ActiveFrontEnd().PumpMessages();
@@ -55,10 +59,22 @@ bool SameFolder(const char* a, const char* b) {
 
 }  // namespace
 
-void OnOperationStart(void*, uint32_t, uint32_t, int32_t) { ActiveFrontEnd().PumpMessages(); }
+void OnOperationStart(void*, uint32_t totalLow, uint32_t totalHigh, int32_t operationCode) {
+  ActiveFrontEnd().PumpMessages();
+  const bool extracting = operationCode == ANNOUNCE_EXTRACT || operationCode == ANNOUNCE_EXTRACT_VOLUMES;
+  const uint64_t total = static_cast<uint64_t>(totalHigh) << 32 | totalLow;
+  if (extracting && spaceFolder != nullptr && !HasRoomFor(spaceFolder, total)) spaceRanOut = true;
+}
+
+void CheckSpaceUnder(const char* folder) {
+  spaceFolder = folder;
+  spaceRanOut = false;
+}
+
+bool SpaceRanOut() { return spaceRanOut; }
 
 int OnEntryStart(void*, const char* nameInArchive, const char*) {
-  if (!GoOn()) return 0;
+  if (!GoOn() || spaceRanOut) return 0;
   CopyFileNamePart(nameInArchive, runState.currentEntryName);
   ActiveFrontEnd().ShowProgress(runState.currentEntryName, 0);
   return 1;

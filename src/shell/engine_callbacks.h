@@ -9,7 +9,14 @@
 
 namespace vzn {
 
+// With a space check armed, an extraction volume whose total does not fit
+// stops the run before its first entry (SpaceRanOut tells why).
 void OnOperationStart(void* user, uint32_t totalLow, uint32_t totalHigh, int32_t operationCode);
+// Compares each extraction volume's total with the free space under folder
+// (null: no check), and clears what an earlier check found.
+void CheckSpaceUnder(const char* folder);
+// The last check found that the entries do not fit.
+bool SpaceRanOut();
 // Makes the entry's file name the one that the progress shows.
 int OnEntryStart(void* user, const char* nameInArchive, const char* destinationPath);
 int OnFilePassword(void* user, const char* previousPassword, char* passwordBuffer,

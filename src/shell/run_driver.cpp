@@ -109,8 +109,10 @@ ResultCode ExtractAll(const char* folder) {
   EntryList* patterns = PatternList("*.*", code);
   if (patterns == nullptr) return code;
   archive.SetOptions(OPTIONS_EXTRACTION, &options);
+  CheckSpaceUnder(folder);
   archive.Extract(patterns, nullptr, nullptr);
-  code = archive.GetResult();
+  code = SpaceRanOut() ? RESULT_DISK_FULL : archive.GetResult();
+  CheckSpaceUnder(nullptr);
   archive.FreeList(patterns);
   archive.Close();
   return code;

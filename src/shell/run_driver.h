@@ -19,7 +19,8 @@ extern bool signatureRequired;
 // resultCode.
 ResultCode AuthenticityStep();
 
-// Every entry into folder, with the stored folder paths.
+// Every entry into folder, with the stored folder paths; the disk-full
+// result, with nothing written, when the entries cannot fit there.
 ResultCode ExtractAll(const char* folder);
 
 }  // namespace vzn

@@ -1,5 +1,6 @@
 #include "crypto/crc32.h"
 #include "fs/file.h"
+#include "fs/write_failure.h"
 #include "unpack/unpacker.h"
 
 namespace vzn {
@@ -24,9 +25,12 @@ void Unpacker::WriteOutput(const uint8_t* bytes, uint32_t count) {
   UpdateCrc(bytes, count);
 }
 
+// A full disk is told apart from other write failures, which the file
+// layer reports as access failures.
 bool Unpacker::WriteChunk(const uint8_t* bytes, uint32_t count) {
   if (host_.discard || WriteBytes(host_.outputFile, bytes, count) == int64_t(count)) return true;
-  Fail(RESULT_DISK_FULL);
+  Fail(LastWriteFoundDiskFull() ? RESULT_DISK_FULL : RESULT_ACCESS_DENIED);
+  writeFailed_ = true;
   return false;
 }
 

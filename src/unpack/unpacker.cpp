@@ -16,6 +16,7 @@ constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kLastCompressedMethod = 5;
 constexpr uint32_t kMethodPcm = 5;
 constexpr uint32_t kFlagSolid = 0x0004;
+constexpr uint32_t kFlagContinuedFromPrevious = 0x0008;
 // Dictionary codes above this name windows larger than the decoder's 4 MiB.
 constexpr uint32_t kLargestDictionaryCode = 7;
 
@@ -76,6 +77,7 @@ void Unpacker::Release() {
 }
 
 void Unpacker::DecodeEntry(const UnpackEntry& entry) {
+  writeFailed_ = false;
   if (entry.version != kVersionWithDecoders && entry.version != kVersionStoredOnly) {
     Fail(RESULT_UNKNOWN_FORMAT);
     return;
@@ -102,6 +104,7 @@ void Unpacker::FillStream(const UnpackEntry& entry) {
 void Unpacker::RunMethod(const UnpackEntry& entry) {
   if (entry.method == kMethodStored) {
     CopyStored();
+    if (StoredDataEndedEarly(entry)) Fail(RESULT_INVALID_DATA);
   } else if (entry.version == kVersionWithDecoders) {
     if (entry.method <= kLastCompressedMethod) {
       DecodeCompressed(entry);
@@ -109,6 +112,14 @@ void Unpacker::RunMethod(const UnpackEntry& entry) {
       Fail(RESULT_UNKNOWN_METHOD);
     }
   }
+}
+
+// Fewer bytes than the entry's size: the data ended first, and a CRC that
+// happens to match what came must not pass it. A part that continues in the
+// next volume, or continues an earlier one, holds only some of the bytes.
+bool Unpacker::StoredDataEndedEarly(const UnpackEntry& entry) const {
+  if (host_.continuation || (entry.flags & kFlagContinuedFromPrevious) != 0) return false;
+  return stream_.bytesProduced < stream_.unpackedSize;
 }
 
 // A decoder is created at the first entry that needs it and kept for the
@@ -127,10 +138,11 @@ void Unpacker::DecodeCompressed(const UnpackEntry& entry) {
                   uint32_t(1) << (dictionaryCode + 15));
 }
 
-// A mismatch replaces any earlier failure except a stop by the user: the
-// exception to the failure rule that sys/result_code.h states.
+// A mismatch replaces any earlier failure except a stop by the user and a
+// failed write (the data may be whole; the output is not): the exception to
+// the failure rule that sys/result_code.h states.
 void Unpacker::JudgeCrc(const UnpackEntry& entry) {
-  if (stream_.crc == stream_.expectedCrc || host_.resultCode == RESULT_STOPPED) return;
+  if (stream_.crc == stream_.expectedCrc || host_.resultCode == RESULT_STOPPED || writeFailed_) return;
   host_.resultCode = entry.encryption != 0 ? RESULT_ENCRYPTED_CHECKSUM_ERROR : RESULT_CHECKSUM_ERROR;
 }
 

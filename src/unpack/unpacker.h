@@ -67,12 +67,16 @@ class Unpacker {
   void Fail(int32_t code);
   // Decode and check, write nothing.
   bool Discarding() const { return host_.discard != 0; }
+  // The entry in hand could not be written: its result is the write's
+  // (disk full or access), not a verdict on the data.
+  bool WriteFailed() const { return writeFailed_; }
 
  private:
   void FillStream(const UnpackEntry& entry);
   void RunMethod(const UnpackEntry& entry);
   void DecodeCompressed(const UnpackEntry& entry);
   void CopyStored();
+  bool StoredDataEndedEarly(const UnpackEntry& entry) const;
   void JudgeCrc(const UnpackEntry& entry);
 
   UnpackHost& host_;
@@ -82,6 +86,7 @@ class Unpacker {
   uint8_t* copyBuffer_ = nullptr;
   LzDecoder* lzDecoder_ = nullptr;
   Method5Decoder* method5Decoder_ = nullptr;
+  bool writeFailed_ = false;
 };
 
 }  // namespace vzn

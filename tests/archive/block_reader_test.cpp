@@ -53,9 +53,9 @@ TEST_F(BlockReaderTest, DamagedPlainBlocksEndWithTheirCodes) {
     int32_t code;
   };
   const Case cases[] = {
-      {"1 header byte", Bytes(kDirectory.begin(), kDirectory.begin() + 1), RESULT_ACCESS_DENIED},
-      {"6 header bytes", Bytes(kDirectory.begin(), kDirectory.begin() + 6), RESULT_ACCESS_DENIED},
-      {"body cut short", Bytes(kDirectory.begin(), kDirectory.end() - 1), RESULT_ACCESS_DENIED},
+      {"1 header byte", Bytes(kDirectory.begin(), kDirectory.begin() + 1), RESULT_INVALID_DATA},
+      {"6 header bytes", Bytes(kDirectory.begin(), kDirectory.begin() + 6), RESULT_INVALID_DATA},
+      {"body cut short", Bytes(kDirectory.begin(), kDirectory.end() - 1), RESULT_INVALID_DATA},
       {"wrong check", wrongCheck, RESULT_INVALID_DATA},
       {"size 0", testing::BlockWithSizeField('V', 0, 0, Bytes(20, 0)), RESULT_INVALID_DATA},
       {"size 6", testing::BlockWithSizeField('V', 0, 6, Bytes(20, 0)), RESULT_INVALID_DATA},
@@ -123,8 +123,8 @@ TEST_F(BlockReaderTest, DamagedEncryptedFramingEndsWithItsCode) {
     int32_t code;
   };
   const Case cases[] = {
-      {"1 length byte", Bytes{0x10}, RESULT_ACCESS_DENIED},
-      {"cipher cut short", Bytes(framed.begin(), framed.end() - 1), RESULT_ACCESS_DENIED},
+      {"1 length byte", Bytes{0x10}, RESULT_INVALID_DATA},
+      {"cipher cut short", Bytes(framed.begin(), framed.end() - 1), RESULT_INVALID_DATA},
       {"length below a header", Bytes{6, 0, 1, 2, 3, 4, 5, 6}, RESULT_INVALID_DATA},
       {"length 0", Bytes{0, 0}, RESULT_INVALID_DATA},
   };

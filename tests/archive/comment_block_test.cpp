@@ -112,11 +112,12 @@ TEST_F(CommentBlockTest, ReadingReturnsTheBytesTheBlockOccupies) {
   EXPECT_EQ(step.record.commentPosition, 3);
 }
 
-TEST_F(CommentBlockTest, AFailedReadReturnsZeroWithItsCode) {
+// The file ends inside the block: it was cut, which is damage.
+TEST_F(CommentBlockTest, ACutBlockReturnsZeroAsDamage) {
   const Bytes comment = testing::CommentBlock(0, Bytes{'n', 'o', 't', 'e'});
   ASSERT_TRUE(harness.OpenArchive(Bytes(comment.begin(), comment.end() - 1)));
   EXPECT_EQ(harness.reader.ReadCommentBlock(0, nullptr), 0u);
-  EXPECT_EQ(harness.resultCode, RESULT_ACCESS_DENIED);
+  EXPECT_EQ(harness.resultCode, RESULT_INVALID_DATA);
   EXPECT_EQ(harness.reader.archiveComment, nullptr);
 }
 

@@ -329,10 +329,10 @@ TEST_F(HeaderWalkTest, DamagedBlocksEndTheWalkWithTheirCodes) {
        RESULT_INVALID_DATA},
       {"block size below 7", Bytes{0, 0, 'D', 0, 0, 3, 0}, RESULT_INVALID_DATA},
       {"wrong check in the chain", Concat({entry, Bytes{0, 0, 'I', 0, 0, 7, 0}}), RESULT_INVALID_DATA},
-      {"entry cut short", Bytes(entry.begin(), entry.end() - 2), RESULT_ACCESS_DENIED},
+      {"entry cut short", Bytes(entry.begin(), entry.end() - 2), RESULT_INVALID_DATA},
       {"comment of another type",
        Concat({File("c", 0x0020), testing::Block('Z', 0, Bytes(8, 0))}), RESULT_INVALID_DATA},
-      {"comment cut short", Concat({File("c", 0x0020), Bytes{1, 2, 3}}), RESULT_ACCESS_DENIED},
+      {"comment cut short", Concat({File("c", 0x0020), Bytes{1, 2, 3}}), RESULT_INVALID_DATA},
   };
   for (const Case& c : cases) {
     harness.resultCode = 0;

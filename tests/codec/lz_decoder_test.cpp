@@ -495,7 +495,8 @@ TEST(LzDecoderTest, ProgressComesBetweenSymbolsAtItsInterval) {
   }
 }
 
-// A chunk that was not written stays out of the CRC, so the check fails.
+// A chunk that was not written stays out of the CRC, so the check fails; the
+// write's failure is what the entry reports all the same.
 TEST(LzDecoderTest, FailedWriteLeavesTheChunkOutOfTheCrc) {
   LzStreamWriter w;
   w.BeginBlock(LzHeaderForm::DELTA);
@@ -506,7 +507,8 @@ TEST(LzDecoderTest, FailedWriteLeavesTheChunkOutOfTheCrc) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());
   harness.OpenArchive(entry.packed);
-  EXPECT_EQ(harness.Decode(entry.Record()), RESULT_CHECKSUM_ERROR);
+  EXPECT_EQ(harness.Decode(entry.Record()), RESULT_ACCESS_DENIED);
+  EXPECT_NE(harness.unpacker.Stream().crc, entry.Record().crc);
 }
 
 // A last match may run beyond the entry's size; only the entry's bytes leave.

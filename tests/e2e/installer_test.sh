@@ -2,7 +2,8 @@
 # Installers built by vzn sfx with the POSIX stub, run silently: extraction
 # into a fresh folder under $TMPDIR, the setup program started there with its
 # parameters and awaited (also when it relaunches itself), the folder removed
-# afterwards, names that someone else took in $TMPDIR left alone, and the exit codes of a damaged archive (4), a setup program
+# afterwards, names that someone else took in $TMPDIR left alone, and the exit codes of a temporary folder
+# without room (6), a damaged archive (4), a setup program
 # that cannot start (8), a signed installer whose stub was changed, whose
 # block was taken away or whose data volume was changed (8) and an
 # interrupt during extraction (9). VZN_TEST_MASTER_KEY: the master private key
@@ -119,6 +120,21 @@ expect "a relaunching setup: exit status" 0 "$status"
 expect "a relaunching setup: the installer awaits the copy" "relaunched|arg=again" \
   "$(grep -E '^(relaunched|arg=)' "$dir/record.txt" 2>/dev/null | paste -sd '|')"
 expect_quiet_and_clean "a relaunching setup"
+
+# --- a temporary folder without room: nothing is written or started (exit 6)
+mkdir "$dir/small"
+if mount -t tmpfs -o size=1m tmpfs "$dir/small" 2>/dev/null; then
+  mkdir -p roomy && cp payload/setup.sh roomy/ && head -c 3000000 /dev/zero >roomy/zeros.bin
+  (cd roomy && "$vzn" sfx --stub "$stub" --silent --setup "setup.sh|$dir/record.txt" -o ../roomy.run .) ||
+    fail "vzn sfx roomy.run"
+  TMPDIR=$dir/small run_installer roomy.run
+  expect "no room in the temporary folder: exit status" 6 "$status"
+  [ ! -e "$dir/record.txt" ] || fail "no room: the setup program is not started"
+  expect "no room: the temporary folder is left empty" "" "$(ls -A "$dir/small")"
+  umount "$dir/small"
+else
+  echo "left out: no tmpfs can be mounted here (the disk-full exit status)"
+fi
 
 # --- a damaged archive: nothing is started, nothing stays
 build damaged.run "setup.sh|$dir/record.txt"

@@ -100,8 +100,6 @@ expect_success "list of self.vzn" list --json self.vzn
 json_check "the archive being written is not stored in itself" \
   'all(e["name"] != "self.vzn" for e in doc["entries"]) and any(e["name"] == "src\\a.txt" for e in doc["entries"])'
 cd "$dir/run"
-expect_failure "absolute PATH" 8 "error 32773: " create x.vzn "$dir/src"
-expect_failure "PATH with .." 8 "error 32773: " create x.vzn src/../src
 expect_failure "missing PATH" 5 "error 2: cannot find 'nothing'" create x.vzn nothing
 expect_failure "unknown method" 8 "error 32773: method 'lz' is unknown: -m takes 0 to 5, store or auto" create -m lz x.vzn src
 expect_failure "bad size" 8 "error 32773: --volume-size" create --volume-size 12X x.vzn src

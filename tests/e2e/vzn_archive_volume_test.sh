@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Archives split into volumes: the round trip, and without a terminal a
-# missing volume ends with 9952 instead of a question.
+# missing volume ends instead of a question: within a split file as damaged
+# data (9964, the file is cut short), between files with 9952.
 source "$(dirname "$0")/archive_checks.sh"
 
 mkdir -p src
@@ -24,9 +25,10 @@ expect_success "extract of an encrypted volume set" extract -p pw -o enc enc.vzn
 same_tree "encrypted volume set round trip" src enc/src
 
 mv set.002 elsewhere.002
-expect_failure "extract with a missing volume" 8 \
-  "error 9952: the next volume is missing: 'set.002' (nothing is asked without a terminal)" extract -o missing set.vzn
-expect_failure "test with a missing volume" 8 "error 9952: " test set.vzn
+expect_failure "extract with a volume missing inside a file" 4 \
+  "error 9964: invalid or damaged data: 'src\\big.bin' (its next volume 'set.002' is missing)" extract -o missing set.vzn
+expect_failure "test with a volume missing inside a file" 4 "error 9964: " test set.vzn
+mv elsewhere.002 set.002
 expect_success "list with a missing volume lists what is there" list set.vzn
 
 finish "vzn archive volume"

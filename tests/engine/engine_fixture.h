@@ -27,6 +27,7 @@ class InspectableArchive : public VznArchive {
   using VznArchive::currentPassword;
   using VznArchive::NextVolumeName;
   using VznArchive::options;
+  using VznArchive::reader;
   using VznArchive::volumeCounter;
 };
 

@@ -16,24 +16,28 @@ EntryDescription Encrypted(std::string name, std::string contents, uint32_t kind
   return entry;
 }
 
-ArchiveDescription TwoEncrypted(uint32_t kind) {
+ArchiveDescription TwoEncrypted(uint32_t kind, const char* password = "right") {
   ArchiveDescription described;
-  described.items.push_back(Encrypted("dir\\first.txt", Pattern(1000, 1), kind));
-  described.items.push_back(Encrypted("second.txt", Pattern(20, 2), kind));
+  described.items.push_back(Encrypted("dir\\first.txt", Pattern(1000, 1), kind, password));
+  described.items.push_back(Encrypted("second.txt", Pattern(20, 2), kind, password));
   return described;
 }
 
+// The empty password is a password: it stays in force like any other.
 TEST_F(EntryPasswordTest, ThePasswordIsAskedOnceForEveryEntryOfTheArchive) {
-  for (uint32_t kind : {1u, 2u}) {
-    recorder = Recorder{};
-    recorder.passwords = {"right"};
-    table = recorder.Table();
-    archive.SetCallbacks(&table);
-    const std::string out = folder.Path("out" + std::to_string(kind));
-    EXPECT_EQ(ExtractTo(Write(TwoEncrypted(kind)), Options(out)), 0) << kind;
-    EXPECT_EQ(recorder.passwordFileNames, (std::vector<std::string>{"first.txt"})) << kind;
-    EXPECT_TRUE(Contents(out + "\\dir\\first.txt") == Pattern(1000, 1));
-    EXPECT_EQ(Contents(out + "\\second.txt"), Pattern(20, 2));
+  for (const char* password : {"right", ""}) {
+    for (uint32_t kind : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(kind) + " '" + password + "'");
+      recorder = Recorder{};
+      recorder.passwords = {password};
+      table = recorder.Table();
+      archive.SetCallbacks(&table);
+      const std::string out = folder.Path("out" + std::to_string(kind) + password);
+      EXPECT_EQ(ExtractTo(Write(TwoEncrypted(kind, password)), Options(out)), 0);
+      EXPECT_EQ(recorder.passwordFileNames, (std::vector<std::string>{"first.txt"}));
+      EXPECT_TRUE(Contents(out + "\\dir\\first.txt") == Pattern(1000, 1));
+      EXPECT_EQ(Contents(out + "\\second.txt"), Pattern(20, 2));
+    }
   }
 }
 

@@ -112,6 +112,38 @@ TEST_F(ExtractionRunTest, TestCreatesNothingAndReportsEveryEntry) {
   EXPECT_EQ(Tree(folder.Path("")), (std::vector<std::string>{"test.vzn"}));
 }
 
+// Wherever the file ends before its end block (at a block boundary, inside a
+// header, inside packed data), entries are missing or cut: damage, in a test
+// and in an extraction alike.
+TEST_F(ExtractionRunTest, AnArchiveCutAnywhereAfterItsHeaderIsDamage) {
+  const std::string whole = Contents(Write(ThreeFiles(false)));
+  archive.Open(folder.Path("test.vzn").c_str());
+  const auto firstEntry = static_cast<size_t>(archive.reader.archiveOffset + archive.reader.archiveHeaderSize);
+  archive.Close();
+  ASSERT_LT(firstEntry, whole.size());
+  for (size_t length = firstEntry; length < whole.size(); ++length) {
+    const std::string path = folder.Path("cut.vzn");
+    Put(path, whole.substr(0, length));
+    EXPECT_EQ(TestArchive(path), RESULT_INVALID_DATA) << length;
+    EXPECT_EQ(ExtractTo(path, Options(folder.Path("out"))), RESULT_INVALID_DATA) << length;
+  }
+}
+
+// A stored entry whose data ends before its size fails even when the CRC
+// matches the bytes that are there.
+TEST_F(ExtractionRunTest, AStoredEntryHoldingLessThanItsSizeIsDamage) {
+  ArchiveDescription described;
+  EntryDescription entry = StampedFile("short.bin", "abc");
+  entry.unpackedSize = uint64_t(1) << 40;
+  entry.wideSizes = true;
+  described.items.push_back(std::move(entry));
+  described.items.push_back(StampedFile("after.txt", "fine"));
+  const std::string path = Write(described);
+  EXPECT_EQ(TestArchive(path), RESULT_INVALID_DATA);
+  ASSERT_FALSE(recorder.done.empty());
+  EXPECT_EQ(recorder.done[0].result, RESULT_INVALID_DATA);
+}
+
 // Extracting an archive into its own folder never writes over the archive.
 TEST_F(ExtractionRunTest, AnEntryWhosePathIsTheArchiveItselfIs8908) {
   ArchiveDescription described;

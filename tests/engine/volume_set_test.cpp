@@ -76,13 +76,15 @@ TEST_F(VolumeSetTest, ThePromptRepeatsUntilTheFolderHoldsTheVolume) {
   EXPECT_EQ(Contents(out + "\\c.txt"), "gamma");
 }
 
-TEST_F(VolumeSetTest, AMissingVolumeWithNoOneToAskIs9952AndLeavesNoPartialFile) {
+// Inside a split file that is not encrypted, a volume that cannot be had
+// cuts the file short: damaged data, and no partial file.
+TEST_F(VolumeSetTest, AVolumeMissingInsideAFileWithNoOneToAskIs9964AndLeavesNoPartialFile) {
   const std::string path = Write(ThreeVolumes());
   ASSERT_TRUE(std::filesystem::remove(Native(folder.Path("test.001"))));
   table.onNextVolume = {};
   archive.SetCallbacks(&table);
   const std::string out = folder.Path("out");
-  EXPECT_EQ(ExtractTo(path, Options(out)), RESULT_NEXT_VOLUME_MISSING);
+  EXPECT_EQ(ExtractTo(path, Options(out)), RESULT_INVALID_DATA);
   EXPECT_EQ(Tree(out), (std::vector<std::string>{"a.txt"}));
 
   table = recorder.Table();  // declines: no folders scripted

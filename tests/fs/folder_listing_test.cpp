@@ -7,6 +7,9 @@
 #include <map>
 #include <set>
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "fs/temp_folder.h"
 
@@ -24,6 +27,7 @@ bool Record(const FolderItem& item, void* context) {
   auto& seen = *static_cast<Seen*>(context);
   seen.kinds[item.name] = item.isLink ? (item.isFolder ? "folder link" : "link")
                                       : (item.isFolder ? "folder" : "file");
+  if (item.isSpecial) seen.kinds[item.name] += " (special)";
   return seen.kinds.size() < seen.stopAfter;
 }
 
@@ -106,6 +110,19 @@ TEST_F(FolderListingTest, ReportsLinksAsLinks) {
                                 {"to_file", "link"},
                                 {"to_dir", "link"},
                                 {"dangling", "link"}}));
+}
+
+// A pipe blocks whoever reads it: it and links to it are marked, so that a
+// walk that reads files passes them over.
+TEST_F(FolderListingTest, MarksPipesAndLinksToThemAsSpecial) {
+  MakeFile("plain");
+  ASSERT_EQ(mkfifo(TempFolder::Native(folder_.Path("pipe")).c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", TempFolder::Native(folder_.Path("to_pipe")));
+  std::filesystem::create_symlink("plain", TempFolder::Native(folder_.Path("to_plain")));
+  EXPECT_EQ(List("*"), (Kinds{{"plain", "file"},
+                              {"pipe", "file (special)"},
+                              {"to_pipe", "link (special)"},
+                              {"to_plain", "link"}}));
 }
 #endif
 

@@ -307,15 +307,29 @@ TEST(UnpackerTest, DiscardChecksCrcAndWritesNothing) {
   }
 }
 
-TEST(UnpackerTest, ShortWriteSetsWriteFailure) {
-  UnpackHarness harness;
-  ASSERT_TRUE(harness.Ready());
+// A full disk is told apart from other write failures, and either stands
+// against the checksum verdict: the data may be whole, the output is not.
+TEST(UnpackerTest, AFailedWriteReportsItsCauseAndStandsAgainstTheChecksum) {
   const Bytes data = testing_bytes::RandomBytes(1000, 15);
-  harness.OpenArchive(data);
-  harness.WriteFile("output", {});
-  harness.host.outputFile = OpenFile(harness.Path("output").c_str(), "r");  // read only
-  EXPECT_EQ(harness.Decode(StoredEntry(data.size(), data.size(), CrcOf(data, data.size()))),
-            RESULT_DISK_FULL);
+  for (bool crcRight : {true, false}) {
+    SCOPED_TRACE(crcRight);
+    const uint32_t crc = crcRight ? CrcOf(data, data.size()) : 0;
+    UnpackHarness harness;
+    ASSERT_TRUE(harness.Ready());
+    harness.OpenArchive(data);
+    harness.WriteFile("output", {});
+    harness.host.outputFile = OpenFile(harness.Path("output").c_str(), "r");  // read only
+    EXPECT_EQ(harness.Decode(StoredEntry(data.size(), data.size(), crc)), RESULT_ACCESS_DENIED);
+    EXPECT_TRUE(harness.unpacker.WriteFailed());
+#ifndef _WIN32
+    UnpackHarness full;
+    ASSERT_TRUE(full.Ready());
+    full.OpenArchive(data);
+    full.host.outputFile = OpenFile("\\dev\\full", "w");  // every write finds the disk full
+    ASSERT_NE(full.host.outputFile, INVALID_FILE);
+    EXPECT_EQ(full.Decode(StoredEntry(data.size(), data.size(), crc)), RESULT_DISK_FULL);
+#endif
+  }
 }
 
 }  // namespace
