@@ -26,7 +26,7 @@ VznArchive::VznArchive()
       runExclude(nullptr),
       lastEntryName{},
       refusedResult(0),
-      outputPath{} {}
+      output{} {}
 
 VznArchive::~VznArchive() { VznArchive::Close(); }
 
@@ -69,12 +69,14 @@ int32_t VznArchive::Open(const char* path) {
   return 0;
 }
 
+// An output file still being written never takes its name.
 void VznArchive::Close() {
+  AbandonOutputFile(output);
+  outputFile = INVALID_FILE;
   ArchiveHandler::Close();
   unpacker.Release();
   volumeCounter = 0;
   lastEntryName[0] = '\0';
-  outputPath[0] = '\0';
 }
 
 void VznArchive::SetOptions(int32_t kind, const void* record) {

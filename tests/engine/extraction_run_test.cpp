@@ -112,17 +112,30 @@ TEST_F(ExtractionRunTest, TestCreatesNothingAndReportsEveryEntry) {
   EXPECT_EQ(Tree(folder.Path("")), (std::vector<std::string>{"test.vzn"}));
 }
 
-// Extracting an archive into its own folder never writes over the archive.
+// Extracting an archive into its own folder never writes over the archive,
+// under its own name nor under another name of the same file (a hard link).
 TEST_F(ExtractionRunTest, AnEntryWhosePathIsTheArchiveItselfIs8908) {
-  ArchiveDescription described;
-  described.items.push_back(StampedFile("TEST.VZN", "not an archive"));
-  const std::string path = Write(described);
-  const std::string before = Contents(path);
-  EXPECT_EQ(ExtractTo(path, Options(folder.Path(""))), RESULT_OUTPUT_IS_ARCHIVE);
-  EXPECT_EQ(Contents(path), before);
-  EXPECT_TRUE(recorder.started.empty());
-  InspectableArchive tester;
-  EXPECT_EQ((tester.Open(path.c_str()), tester.Test(), tester.GetResult()), 0);
+  struct Case {
+    const char* entry;
+    const char* destination;  // inside the test folder
+  };
+  const Case cases[] = {{"test.vzn", ""}, {"alias.vzn", "out"}};
+  ASSERT_TRUE(MakeDirectory(folder.Path("out").c_str()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ArchiveDescription described;
+    described.items.push_back(StampedFile(c.entry, "not an archive"));
+    const std::string path = Write(described);
+    std::filesystem::remove(TempFolder::Native(folder.Path("out\\alias.vzn")));
+    std::filesystem::create_hard_link(TempFolder::Native(path), TempFolder::Native(folder.Path("out\\alias.vzn")));
+    const std::string before = Contents(path);
+    recorder = Recorder{};
+    EXPECT_EQ(ExtractTo(path, Options(folder.Path(c.destination))), RESULT_OUTPUT_IS_ARCHIVE);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_TRUE(recorder.started.empty());
+    InspectableArchive tester;
+    EXPECT_EQ((tester.Open(path.c_str()), tester.Test(), tester.GetResult()), 0);
+  }
 }
 
 TEST_F(ExtractionRunTest, PathMode1RemovesTheBasePath) {
