@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "archive/master_key.h"
+#include "archive/output_path.h"
 #include "archive/vzn_archive.h"
+#include "cli/interrupt.h"
 #include "cli/terminal.h"
 #include "fs/file.h"
+#include "fs/output_file.h"
 #include "pack/signing.h"
 #include "pack/volume_names.h"
 #include "sys/result_code.h"
@@ -150,12 +153,21 @@ std::string ArchiveSession::Subject(int code) const {
   if (code == RESULT_NEXT_VOLUME_MISSING) {
     return ": '" + MissingVolume() + "'" + (interactive_ ? "" : " (nothing is asked without a terminal)");
   }
-  if (code == 5 || code == 101) {
-    return ": '" + (destination_.empty() ? givenPath_ : ToNativePath(destination_)) + "'";
-  }
+  if (code == 5 || code == 101) return OutputSubject();
   const std::string& entry = failedEntry_.empty() ? entryName_ : failedEntry_;
   if (code == 9977 || entry.empty()) return ": '" + givenPath_ + "'";
   return ": '" + entry + "'";
+}
+
+// The output path, or the link that extraction would not follow on its way.
+std::string ArchiveSession::OutputSubject() const {
+  if (destination_.empty()) return ": '" + givenPath_ + "'";
+  char base[PATH_BUFFER_SIZE];
+  char link[PATH_BUFFER_SIZE];
+  const char* below = SplitOutputPath(destination_.c_str(), outputFolder_.c_str(), base);
+  if (!outputFolder_.empty() && FindLinkBelow(base, below, link))
+    return ": '" + ToNativePath(link) + "' is a link, which extraction never follows";
+  return ": '" + ToNativePath(destination_) + "'";
 }
 
 // The first volume of the set that is not there.
@@ -187,7 +199,7 @@ int ArchiveSession::StartEntry(void* user, const char* nameInArchive, const char
         session.entryName_ = StoredName(nameInArchive);
         session.destination_ = destinationPath;
         session.progress_.SetItem(session.entryName_);
-        return kGoOn;
+        return Interrupted() ? 0 : kGoOn;
       },
       0);
 }
@@ -214,7 +226,7 @@ int ArchiveSession::AnswerDirectoryPassword(void* user, const char*, char* buffe
 
 int ArchiveSession::Progress(void* user, int32_t, int32_t bytesSinceLastReport) {
   SessionOf(user).progress_.Advance(static_cast<uint64_t>(std::max(0, bytesSinceLastReport)));
-  return kGoOn;
+  return Interrupted() ? 0 : kGoOn;
 }
 
 int ArchiveSession::AnswerOverwrite(void* user, FindData*, const FindData*) {

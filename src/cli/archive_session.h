@@ -68,10 +68,14 @@ class ArchiveSession {
   // Throws the failure that the archive's result code stands for, if any.
   void Check();
   void OnEntryDone(std::function<void(const EntryReport&)> hook) { entryDone_ = std::move(hook); }
+  // The engine path of the folder that an extraction writes into, so that a
+  // link in the way can be named.
+  void SetOutputFolder(const std::string& folder) { outputFolder_ = folder; }
 
  private:
   [[noreturn]] void Fail(int code);
   std::string Subject(int code) const;
+  std::string OutputSubject() const;
   std::string MissingVolume() const;
   void InstallCallbacks();
   // Runs a callback's work; an exception is kept for Check and stops the engine.
@@ -102,6 +106,7 @@ class ArchiveSession {
   std::function<void(const EntryReport&)> entryDone_;
   std::string entryName_;    // of the entry in hand, as stored
   std::string destination_;  // its output path
+  std::string outputFolder_;
   std::string failedEntry_;  // the first entry that failed, as stored
   std::vector<std::string> refusedNames_;  // names that could not become paths
   std::exception_ptr pending_;

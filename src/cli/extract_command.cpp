@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/archive_session.h"
+#include "cli/interrupt.h"
 
 namespace vzn::cli {
 namespace {
@@ -52,6 +53,7 @@ int RunExtract(const Arguments& args) {
   const ExtractArguments parsed = ParseExtract(args);
   OverwritePolicy overwrite(parsed.overwrite);
   ArchiveSession session(parsed.archive, &overwrite);
+  session.SetOutputFolder(parsed.destination);
   session.Open();
   ArchiveHandler& archive = session.Archive();
 
@@ -66,6 +68,7 @@ int RunExtract(const Arguments& args) {
 
   ArchiveList include(archive, LIST_KIND_PATTERNS);
   for (const std::string& pattern : parsed.patterns) include.AddPattern(pattern);
+  StopOnInterrupt();
   archive.Extract(include.Get(), nullptr, nullptr);
   session.Check();
   return 0;
