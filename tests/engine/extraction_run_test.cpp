@@ -310,6 +310,17 @@ TEST_F(ExtractionRunTest, CallbackRefusalsStopTheRunWith2926) {
   EXPECT_EQ(ExtractTo(path, Options(folder.Path("done"))), RESULT_STOPPED);
   EXPECT_EQ(Tree(folder.Path("done")), (std::vector<std::string>{"a.txt"}));
   EXPECT_EQ(Contents(folder.Path("done\\a.txt")), "alpha");
+
+  // A stop during an entry leaves the file that it was to replace whole,
+  // and no part of the new one.
+  recorder = Recorder{};
+  recorder.progressAnswer = 0;
+  table = recorder.Table();
+  archive.SetCallbacks(&table);
+  Put(folder.Path("stopped\\a.txt"), "the old file");
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("stopped"))), RESULT_STOPPED);
+  EXPECT_EQ(Tree(folder.Path("stopped")), (std::vector<std::string>{"a.txt"}));
+  EXPECT_EQ(Contents(folder.Path("stopped\\a.txt")), "the old file");
 }
 
 TEST_F(ExtractionRunTest, AnOutputFileThatCannotBeCreatedIs5) {
