@@ -8,21 +8,11 @@
 #include "archive/output_path.h"
 #include "archive/run_log.h"
 #include "archive/vzn_archive.h"
+#include "fs/file_identity.h"
 #include "fs/path.h"
 #include "sys/result_code.h"
 
 namespace vzn {
-
-static bool SamePathIgnoringCase(const char* a, const char* b) {
-  char upperA[PATH_BUFFER_SIZE];
-  char upperB[PATH_BUFFER_SIZE];
-  std::memcpy(upperA, a, strnlen(a, PATH_CAPACITY) + 1);
-  std::memcpy(upperB, b, strnlen(b, PATH_CAPACITY) + 1);
-  upperA[PATH_CAPACITY] = upperB[PATH_CAPACITY] = '\0';
-  UpperCase(upperA);
-  UpperCase(upperB);
-  return std::strcmp(upperA, upperB) == 0;
-}
 
 static UnpackEntry UnpackEntryOf(const EntryRecord& record) {
   return UnpackEntry{record.version, record.method,     record.flags,      record.filterHeaderFlag,
@@ -82,7 +72,9 @@ VznArchive::Step VznArchive::ProcessEntry(const EntryRecord& record) {
   char path[PATH_BUFFER_SIZE];
   const int32_t pathResult = BuildOutputPath(record.name, options, path);
   if (selected && !testMode && pathResult != 0) return RefuseEntry(record, pathResult);
-  if (!testMode && SamePathIgnoringCase(path, archivePath)) {
+  // However the names are spelled (links, case, hard links): the archive is
+  // never written over.
+  if (!testMode && SameFile(path, archivePath)) {
     Fail(RESULT_OUTPUT_IS_ARCHIVE);
     return Step::End;
   }
@@ -130,7 +122,7 @@ VznArchive::Step VznArchive::Decide(const EntryRecord& record, char* path, bool 
     const int answer = AskOverwrite(record, path);
     if (answer == OVERWRITE_ANSWER_SKIP) discard = 1;
     if (answer == OVERWRITE_ANSWER_STOP) Fail(RESULT_STOPPED);
-    if (answer == OVERWRITE_ANSWER_RENAME && SamePathIgnoringCase(path, archivePath))
+    if (answer == OVERWRITE_ANSWER_RENAME && SameFile(path, archivePath))
       Fail(RESULT_OUTPUT_IS_ARCHIVE);
     if (resultCode != 0) return Step::End;
   }
@@ -163,14 +155,10 @@ VznArchive::Step VznArchive::RefuseEntry(const EntryRecord& record, int32_t code
 // entries from being written into it.
 VznArchive::Step VznArchive::DirectoryEntry(const EntryRecord& record, const char* path) {
   if (discard != 0) return Step::Next;
-  if (EnsureDirectory(path)) {
-    char folder[PATH_BUFFER_SIZE];
-    std::memcpy(folder, path, sizeof folder);
-    RemoveTrailingBackslash(folder);
-    SetPathAttributes(folder, record.attributes & ~(ATTRIBUTE_DIRECTORY | ATTRIBUTE_READONLY));
-  } else {
+  char base[PATH_BUFFER_SIZE];
+  const char* below = SplitOutputPath(path, options.destination, base);
+  if (!MakeOutputFolder(base, below, record.attributes & ~ATTRIBUTE_DIRECTORY))
     Fail(RESULT_ACCESS_DENIED);
-  }
   Report(record, path, resultCode);
   return resultCode == 0 ? Step::Next : Step::End;
 }
@@ -183,12 +171,12 @@ VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* pa
     return Step::End;
   }
   if (discard == 0 && continuation == 0) {
-    outputFile = CreateOutputFile(path);
-    if (outputFile == INVALID_FILE) {
+    char base[PATH_BUFFER_SIZE];
+    if (!BeginOutputFile(base, SplitOutputPath(path, options.destination, base), output)) {
       Fail(RESULT_ACCESS_DENIED);
       return Step::End;
     }
-    std::memcpy(outputPath, path, sizeof outputPath);
+    outputFile = output.file;
   }
   const bool keyReady = DecodeFile(record);
   int32_t entryResult = resultCode;
@@ -206,11 +194,12 @@ VznArchive::Step VznArchive::FileEntry(const EntryRecord& record, const char* pa
     }
   }
   resultCode = entryResult;
-  Report(record, path, entryResult);
-  if (entryResult != 0 && options.keepBrokenFiles == 0)
+  // A stopped entry is never kept: it would replace a whole file by a part.
+  if (entryResult != 0 && (options.keepBrokenFiles == 0 || entryResult == RESULT_STOPPED))
     DropBrokenOutput();
   else if (discard == 0 && continuation == 0)
     FinishOutput(record);
+  Report(record, path, resultCode);
   return resultCode == 0 ? Step::Next : Step::End;
 }
 
@@ -233,11 +222,7 @@ bool VznArchive::DecodeFile(const EntryRecord& record) {
 // comes again.
 void VznArchive::RetryEntry() {
   retry = 1;
-  if (outputFile != INVALID_FILE) {
-    CloseFile(outputFile);
-    outputFile = INVALID_FILE;
-    if (options.keepBrokenFiles == 0) DeletePath(outputPath);
-  }
+  DropBrokenOutput();  // the next attempt writes the entry whole
   continuation = 0;
   resultCode = 0;
 }
@@ -267,22 +252,20 @@ static bool AttributesByMode(uint32_t mode, uint32_t stored, uint32_t& attribute
   }
 }
 
-// Times and attributes are a courtesy: their failures are not reported.
+// Times and attributes are a courtesy: their failures are not reported. The
+// file taking its name is no courtesy: without it nothing was written.
 void VznArchive::FinishOutput(const EntryRecord& record) {
   if (outputFile == INVALID_FILE) return;
   SetEntryTimes(outputFile, record, options.restoreExtendedTimes != 0);
-  CloseFile(outputFile);
+  uint32_t attributes = 0;
+  const bool setAttributes = AttributesByMode(options.attributeMode, record.attributes, attributes);
   outputFile = INVALID_FILE;
-  uint32_t attributes;
-  if (AttributesByMode(options.attributeMode, record.attributes, attributes))
-    SetPathAttributes(outputPath, attributes);
+  if (!CommitOutputFile(output, setAttributes, attributes)) Fail(RESULT_ACCESS_DENIED);
 }
 
 void VznArchive::DropBrokenOutput() {
-  if (outputFile == INVALID_FILE) return;
-  CloseFile(outputFile);
+  AbandonOutputFile(output);
   outputFile = INVALID_FILE;
-  DeletePath(outputPath);
 }
 
 // An output file still open at the end belongs to a split file whose later
@@ -291,7 +274,7 @@ void VznArchive::EndRun() {
   if (outputFile != INVALID_FILE) {
     Fail(RESULT_INVALID_DATA);
     if (options.keepBrokenFiles != 0) {
-      CloseFile(outputFile);
+      CommitOutputFile(output, false, 0);
       outputFile = INVALID_FILE;
     }
     DropBrokenOutput();

@@ -120,4 +120,27 @@ int32_t BuildOutputPath(const char* name, const ExtractOptions& options, char* p
   return JoinPath(options.destination, shaped, path) ? 0 : RESULT_ACCESS_DENIED;
 }
 
+static bool LiesBelow(const char* path, const char* destination, size_t folder) {
+  if (folder == 0) {
+    char root[PATH_BUFFER_SIZE];
+    RootOf(path, root);
+    return root[0] == '\0';  // relative: below the current folder
+  }
+  if (std::strncmp(path, destination, folder) != 0) return false;
+  return path[folder] == '\\' || *PrevChar(destination, destination + folder) == '\\';
+}
+
+const char* SplitOutputPath(const char* path, const char* destination, char* base) {
+  const size_t folder = strnlen(destination, PATH_CAPACITY);
+  if (LiesBelow(path, destination, folder)) {
+    std::memcpy(base, destination, folder);
+    base[folder] = '\0';
+    RemoveTrailingBackslash(base);
+    return path + folder;
+  }
+  CopyDirectoryPart(path, base);
+  RemoveTrailingBackslash(base);
+  return FileNamePart(path);
+}
+
 }  // namespace vzn

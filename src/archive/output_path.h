@@ -24,4 +24,10 @@ bool IsContainedName(const char* relative, NameRules rules);
 int32_t BuildOutputPath(const char* name, const ExtractOptions& options, char* path,
                         NameRules rules = PlatformNameRules());
 
+// Splits an output path into the folder taken as given, into base
+// (PATH_BUFFER_SIZE bytes), and the part below it, returned: below the
+// destination when path lies there, else below path's own folder (a name that
+// an overwrite answer chose). Nothing below base is reached through a link.
+const char* SplitOutputPath(const char* path, const char* destination, char* base);
+
 }  // namespace vzn

@@ -14,15 +14,14 @@ namespace vzn {
 constexpr uint32_t EARLIEST_DOS_STAMP = 0x00410000;
 
 // A directory entry, or a path with no file, extracts only when missing
-// files count (overwrite mode 1).
+// files count (overwrite mode 1). A link at path is something existing, its
+// own time the one compared, whether or not it leads anywhere.
 bool VznArchive::NewerThanExisting(const EntryRecord& record, const char* path) {
   const bool missingExtracts = options.overwriteMode == OVERWRITE_MISSING_OR_OLDER;
-  if (record.blockType == BLOCK_DIRECTORY || !FileExists(path)) return missingExtracts;
   FindData existing;
-  if (!GetFindData(path, existing)) {
-    Fail(RESULT_ACCESS_DENIED);
-    return false;
-  }
+  if (record.blockType == BLOCK_DIRECTORY || !GetFindDataOfItself(path, existing) ||
+      (existing.attributes & ATTRIBUTE_DIRECTORY) != 0)
+    return missingExtracts;
   if (options.restoreExtendedTimes != 0 && record.hasExtendedTimes != 0) {
     FileTime written;
     return LocalFileTimeToUtc(record.lastWriteTime, written) && written > existing.lastWriteTime;
@@ -47,17 +46,19 @@ static FindData IncomingFindData(const EntryRecord& record) {
 }
 
 // Answer 3 renames: the path becomes the text that the callback left in
-// the existing file's record.
+// the existing file's record. A link counts as existing, dangling or not. A
+// read-only file needs no attribute change here: the new file takes its
+// name, and a link's target is never touched.
 int VznArchive::AskOverwrite(const EntryRecord& record, char* path) {
   FindData existing;
   const CallbackSlot<OverwriteFunction>& slot = callbacks.onOverwrite;
-  if (!GetFindData(path, existing) || slot.function == nullptr) return OVERWRITE_ANSWER_REPLACE;
+  if (!GetFindDataOfItself(path, existing) || slot.function == nullptr)
+    return OVERWRITE_ANSWER_REPLACE;
   int answer = OVERWRITE_ANSWER_REPLACE;
   if (options.overwriteWithoutAsking == 0 && record.blockType != BLOCK_DIRECTORY) {
     const FindData incoming = IncomingFindData(record);
     answer = slot.function(slot.user, &existing, &incoming);
   }
-  if (answer == OVERWRITE_ANSWER_REPLACE) ResetAttributes(path);
   if (answer == OVERWRITE_ANSWER_RENAME) {
     existing.fileName[sizeof existing.fileName - 1] = '\0';
     std::memcpy(path, existing.fileName, std::strlen(existing.fileName) + 1);

@@ -25,7 +25,7 @@ VznArchive::VznArchive()
       runExclude(nullptr),
       lastEntryName{},
       refusedResult(0),
-      outputPath{},
+      output{},
       heldFirstVolume(INVALID_FILE),
       heldVolumes(nullptr),
       heldVolumeSlots(0),
@@ -76,12 +76,14 @@ int32_t VznArchive::Open(const char* path) {
   return 0;
 }
 
+// An output file still being written never takes its name.
 void VznArchive::Close() {
+  AbandonOutputFile(output);
+  outputFile = INVALID_FILE;
   ArchiveHandler::Close();
   unpacker.Release();
   volumeCounter = 0;
   lastEntryName[0] = '\0';
-  outputPath[0] = '\0';
 }
 
 void VznArchive::SetOptions(int32_t kind, const void* record) {

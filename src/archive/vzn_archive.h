@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "archive/archive_handler.h"
+#include "fs/output_file.h"
 #include "sys/result_code.h"
 #include "unpack/unpacker.h"
 
@@ -147,7 +148,7 @@ class VznArchive : public ArchiveHandler {
   const EntryList* runExclude;
   char lastEntryName[PATH_BUFFER_SIZE];
   int32_t refusedResult;          // of the first name passed over, for the run's end
-  char outputPath[PATH_BUFFER_SIZE];  // of the output file while it is open
+  OutputFile output;              // the output file while it is written
   FileHandle heldFirstVolume;     // the caller's, never closed here
   FileHandle* heldVolumes;        // by volume counter, from 1; our own
   uint32_t heldVolumeSlots;

@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "archive/master_key.h"
+#include "archive/output_path.h"
 #include "archive/vzn_archive.h"
+#include "cli/interrupt.h"
 #include "cli/terminal.h"
 #include "fs/file.h"
 #include "fs/free_space.h"
+#include "fs/output_file.h"
 #include "pack/signing.h"
 #include "pack/volume_names.h"
 #include "sys/result_code.h"
@@ -182,9 +185,7 @@ std::string ArchiveSession::Subject(int code) const {
   if (code == RESULT_NEXT_VOLUME_MISSING) {
     return ": '" + MissingVolume() + "'" + (interactive_ ? "" : " (nothing is asked without a terminal)");
   }
-  if (code == 5 || code == 101) {
-    return ": '" + (destination_.empty() ? givenPath_ : ToNativePath(destination_)) + "'";
-  }
+  if (code == 5 || code == 101) return OutputSubject();
   const uint32_t failedVolume = archive_->SignatureFailedVolume();
   if (failedVolume != 0 && code != RESULT_STOPPED)
     return ": volume " + std::to_string(failedVolume) + " ('" + VolumePath(failedVolume) + "')";
@@ -195,6 +196,17 @@ std::string ArchiveSession::Subject(int code) const {
   if (code == 9977 || entry.empty() || betweenEntries) return ": '" + givenPath_ + "'";
   if (archive_->VolumeMissing()) return ": '" + entry + "' (its next volume '" + MissingVolume() + "' is missing)";
   return ": '" + entry + "'";
+}
+
+// The output path, or the link that extraction would not follow on its way.
+std::string ArchiveSession::OutputSubject() const {
+  if (destination_.empty()) return ": '" + givenPath_ + "'";
+  char base[PATH_BUFFER_SIZE];
+  char link[PATH_BUFFER_SIZE];
+  const char* below = SplitOutputPath(destination_.c_str(), outputFolder_.c_str(), base);
+  if (!outputFolder_.empty() && FindLinkBelow(base, below, link))
+    return ": '" + ToNativePath(link) + "' is a link, which extraction never follows";
+  return ": '" + ToNativePath(destination_) + "'";
 }
 
 // The first volume of the set that is not there.
@@ -240,7 +252,7 @@ int ArchiveSession::StartEntry(void* user, const char* nameInArchive, const char
         session.entryName_ = StoredName(nameInArchive);
         session.destination_ = destinationPath;
         session.progress_.SetItem(session.entryName_);
-        return kGoOn;
+        return Interrupted() ? 0 : kGoOn;
       },
       0);
 }
@@ -267,7 +279,7 @@ int ArchiveSession::AnswerDirectoryPassword(void* user, const char*, char* buffe
 
 int ArchiveSession::Progress(void* user, int32_t, int32_t bytesSinceLastReport) {
   SessionOf(user).progress_.Advance(static_cast<uint64_t>(std::max(0, bytesSinceLastReport)));
-  return kGoOn;
+  return Interrupted() ? 0 : kGoOn;
 }
 
 int ArchiveSession::AnswerOverwrite(void* user, FindData*, const FindData*) {

@@ -80,10 +80,14 @@ class ArchiveSession {
   // entries need with the free space under folder (engine form); when they
   // do not fit, the run stops with the disk-full result.
   void CheckSpaceUnder(const std::string& folder) { spaceFolder_ = folder; }
+  // The engine path of the folder that an extraction writes into, so that a
+  // link in the way can be named.
+  void SetOutputFolder(const std::string& folder) { outputFolder_ = folder; }
 
  private:
   [[noreturn]] void Fail(int code);
   std::string Subject(int code) const;
+  std::string OutputSubject() const;
   std::string MissingVolume() const;
   std::string VolumePath(uint32_t volume) const;
   void InstallCallbacks();
@@ -119,6 +123,7 @@ class ArchiveSession {
   std::function<void(const EntryReport&)> entryDone_;
   std::string entryName_;    // of the entry in hand, as stored
   std::string destination_;  // its output path
+  std::string outputFolder_;
   std::string failedEntry_;  // the first entry that failed, as stored
   std::vector<std::string> refusedNames_;  // names that could not become paths
   std::exception_ptr pending_;

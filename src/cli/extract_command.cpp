@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/archive_session.h"
+#include "cli/interrupt.h"
 
 namespace vzn::cli {
 namespace {
@@ -57,6 +58,7 @@ int RunExtract(const Arguments& args) {
   OverwritePolicy overwrite(parsed.overwrite);
   ArchiveSession session(parsed.archive, &overwrite);
   if (parsed.spaceCheck) session.CheckSpaceUnder(parsed.destination);
+  session.SetOutputFolder(parsed.destination);
   session.Open();
   // Nothing is written from an archive whose signature fails.
   session.CheckSignature();
@@ -73,6 +75,7 @@ int RunExtract(const Arguments& args) {
 
   ArchiveList include(archive, LIST_KIND_PATTERNS);
   for (const std::string& pattern : parsed.patterns) include.AddPattern(pattern);
+  StopOnInterrupt();
   archive.Extract(include.Get(), nullptr, nullptr);
   session.Check();
   return 0;

@@ -12,14 +12,29 @@ namespace vzn::cli {
 namespace {
 
 // What a signal during a hidden prompt must put back before the process ends:
-// a shell left without echo is unusable.
+// a shell left without echo is unusable. A command that stops on an interrupt
+// keeps its own handler, which then runs as well.
 int gTerminal = -1;
 struct termios gSavedMode;
+struct sigaction gSavedInterrupt;
+struct sigaction gSavedTermination;
 
 void RestoreAndReraise(int signalNumber) {
   tcsetattr(gTerminal, TCSANOW, &gSavedMode);
+  const struct sigaction& saved = signalNumber == SIGINT ? gSavedInterrupt : gSavedTermination;
+  if (saved.sa_handler != SIG_DFL && saved.sa_handler != SIG_IGN) {
+    saved.sa_handler(signalNumber);
+    return;
+  }
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
+}
+
+void Catch(int signalNumber, void (*handler)(int), struct sigaction* saved) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, saved);
 }
 
 class HiddenInput {
@@ -27,8 +42,8 @@ class HiddenInput {
   explicit HiddenInput(int terminal) {
     if (tcgetattr(terminal, &gSavedMode) != 0) return;
     gTerminal = terminal;
-    std::signal(SIGINT, RestoreAndReraise);
-    std::signal(SIGTERM, RestoreAndReraise);
+    Catch(SIGINT, RestoreAndReraise, &gSavedInterrupt);
+    Catch(SIGTERM, RestoreAndReraise, &gSavedTermination);
     struct termios quiet = gSavedMode;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     active_ = tcsetattr(terminal, TCSAFLUSH, &quiet) == 0;
@@ -36,8 +51,8 @@ class HiddenInput {
   ~HiddenInput() {
     if (gTerminal < 0) return;
     if (active_) tcsetattr(gTerminal, TCSAFLUSH, &gSavedMode);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    sigaction(SIGINT, &gSavedInterrupt, nullptr);
+    sigaction(SIGTERM, &gSavedTermination, nullptr);
     gTerminal = -1;
   }
   HiddenInput(const HiddenInput&) = delete;

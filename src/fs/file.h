@@ -59,9 +59,6 @@ bool FileExists(const char* path);
 // True when path is no folder; otherwise clears its read-only bit and removes
 // it, true on success.
 bool RemoveEmptyDirectory(const char* path);
-// Creates the missing folders of path, clears the attributes of an existing
-// file and opens it with mode 'w'.
-FileHandle CreateOutputFile(const char* path);
 
 // A block whose address is a multiple of 16, or null; free with AlignedFree.
 void* AlignedAlloc(size_t size);

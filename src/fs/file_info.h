@@ -21,6 +21,9 @@ struct FindData {
 
 // False when nothing is found at path.
 bool GetFindData(const char* path, FindData& out);
+// The same for the object at path itself: a link is found as a link (no
+// folder), dangling or not, never as its target.
+bool GetFindDataOfItself(const char* path, FindData& out);
 // Sets the times that are given (null leaves one alone); 0 or the platform's error code.
 uint32_t SetFileTimes(FileHandle file, const FileTime* creation, const FileTime* lastAccess,
                       const FileTime* lastWrite);

@@ -23,13 +23,15 @@ static FileTime StampOf(const struct timespec& time) {
   return stamp;
 }
 
+using StatFunction = int (*)(const char*, struct stat*);
+
 // Takes the name literally: no wildcards on POSIX. A path that ends in '\'
 // names no file and finds nothing, as on Windows.
-bool GetFindData(const char* path, FindData& out) {
+static bool FindWith(StatFunction examine, const char* path, FindData& out) {
   const char* fileName = FileNamePart(path);
   char name[PATH_BUFFER_SIZE];
   struct stat info;
-  if (*fileName == '\0' || !ToSystemPath(path, name, sizeof name) || stat(name, &info) != 0)
+  if (*fileName == '\0' || !ToSystemPath(path, name, sizeof name) || examine(name, &info) != 0)
     return false;
   out = FindData{};
   out.attributes = AttributesOf(info.st_mode);
@@ -43,6 +45,10 @@ bool GetFindData(const char* path, FindData& out) {
   std::strncpy(out.fileName, fileName, sizeof out.fileName - 1);
   return true;
 }
+
+bool GetFindData(const char* path, FindData& out) { return FindWith(stat, path, out); }
+
+bool GetFindDataOfItself(const char* path, FindData& out) { return FindWith(lstat, path, out); }
 
 static struct timespec SystemStamp(const FileTime* time) {
   struct timespec stamp = {0, UTIME_OMIT};

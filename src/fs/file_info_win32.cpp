@@ -29,6 +29,13 @@ bool GetFindData(const char* path, FindData& out) {
   return true;
 }
 
+// A find reports a link itself already; a link to a folder is no folder here.
+bool GetFindDataOfItself(const char* path, FindData& out) {
+  if (!GetFindData(path, out)) return false;
+  if (out.attributes & FILE_ATTRIBUTE_REPARSE_POINT) out.attributes &= ~FILE_ATTRIBUTE_DIRECTORY;
+  return true;
+}
+
 uint32_t SetFileTimes(FileHandle file, const FileTime* creation, const FileTime* lastAccess,
                       const FileTime* lastWrite) {
   const FILETIME stamps[3] = {ToFiletime(creation ? *creation : 0),

@@ -47,6 +47,7 @@ struct Recorder {
   std::vector<int32_t> operationCodes;
   int32_t entryStartAnswer = 1;
   int32_t entryDoneAnswer = 1;
+  int32_t progressAnswer = 1;
 
   std::vector<std::string> passwords;       // answers in turn; declined when used up
   std::vector<std::string> passwordFileNames;
@@ -83,7 +84,7 @@ struct Recorder {
   }
   static int Progress(void* user, int32_t percent, int32_t) {
     static_cast<Recorder*>(user)->percents.push_back(percent);
-    return 1;
+    return static_cast<Recorder*>(user)->progressAnswer;
   }
   static int Overwrite(void* user, FindData* existing, const FindData* incoming) {
     auto& self = *static_cast<Recorder*>(user);

@@ -144,17 +144,30 @@ TEST_F(ExtractionRunTest, AStoredEntryHoldingLessThanItsSizeIsDamage) {
   EXPECT_EQ(recorder.done[0].result, RESULT_INVALID_DATA);
 }
 
-// Extracting an archive into its own folder never writes over the archive.
+// Extracting an archive into its own folder never writes over the archive,
+// under its own name nor under another name of the same file (a hard link).
 TEST_F(ExtractionRunTest, AnEntryWhosePathIsTheArchiveItselfIs8908) {
-  ArchiveDescription described;
-  described.items.push_back(StampedFile("TEST.VZN", "not an archive"));
-  const std::string path = Write(described);
-  const std::string before = Contents(path);
-  EXPECT_EQ(ExtractTo(path, Options(folder.Path(""))), RESULT_OUTPUT_IS_ARCHIVE);
-  EXPECT_EQ(Contents(path), before);
-  EXPECT_TRUE(recorder.started.empty());
-  InspectableArchive tester;
-  EXPECT_EQ((tester.Open(path.c_str()), tester.Test(), tester.GetResult()), 0);
+  struct Case {
+    const char* entry;
+    const char* destination;  // inside the test folder
+  };
+  const Case cases[] = {{"test.vzn", ""}, {"alias.vzn", "out"}};
+  ASSERT_TRUE(MakeDirectory(folder.Path("out").c_str()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ArchiveDescription described;
+    described.items.push_back(StampedFile(c.entry, "not an archive"));
+    const std::string path = Write(described);
+    std::filesystem::remove(TempFolder::Native(folder.Path("out\\alias.vzn")));
+    std::filesystem::create_hard_link(TempFolder::Native(path), TempFolder::Native(folder.Path("out\\alias.vzn")));
+    const std::string before = Contents(path);
+    recorder = Recorder{};
+    EXPECT_EQ(ExtractTo(path, Options(folder.Path(c.destination))), RESULT_OUTPUT_IS_ARCHIVE);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_TRUE(recorder.started.empty());
+    InspectableArchive tester;
+    EXPECT_EQ((tester.Open(path.c_str()), tester.Test(), tester.GetResult()), 0);
+  }
 }
 
 TEST_F(ExtractionRunTest, PathMode1RemovesTheBasePath) {
@@ -329,6 +342,17 @@ TEST_F(ExtractionRunTest, CallbackRefusalsStopTheRunWith2926) {
   EXPECT_EQ(ExtractTo(path, Options(folder.Path("done"))), RESULT_STOPPED);
   EXPECT_EQ(Tree(folder.Path("done")), (std::vector<std::string>{"a.txt"}));
   EXPECT_EQ(Contents(folder.Path("done\\a.txt")), "alpha");
+
+  // A stop during an entry leaves the file that it was to replace whole,
+  // and no part of the new one.
+  recorder = Recorder{};
+  recorder.progressAnswer = 0;
+  table = recorder.Table();
+  archive.SetCallbacks(&table);
+  Put(folder.Path("stopped\\a.txt"), "the old file");
+  EXPECT_EQ(ExtractTo(path, Options(folder.Path("stopped"))), RESULT_STOPPED);
+  EXPECT_EQ(Tree(folder.Path("stopped")), (std::vector<std::string>{"a.txt"}));
+  EXPECT_EQ(Contents(folder.Path("stopped\\a.txt")), "the old file");
 }
 
 TEST_F(ExtractionRunTest, AnOutputFileThatCannotBeCreatedIs5) {

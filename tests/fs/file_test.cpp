@@ -188,33 +188,11 @@ TEST_F(FileTest, AttributesSetAndResetReadOnly) {
   EXPECT_NE(ResetAttributes(Path("missing").c_str()), 0u);
 }
 
-TEST_F(FileTest, CreateOutputFileMakesFoldersAndReplacesReadOnlyFiles) {
-  const std::string nested = Path("a\\b\\c\\out.bin");
-  FileHandle file = CreateOutputFile(nested.c_str());
-  ASSERT_NE(file, INVALID_FILE);
-  EXPECT_EQ(WriteBytes(file, "new", 3), 3);
-  EXPECT_TRUE(CloseFile(file));
-  EXPECT_TRUE(IsDirectory(Path("a\\b\\c").c_str()));
-  EXPECT_EQ(Content(nested), "new");
-
-  const std::string old = MakeFile("old.bin", "old content");
-  ASSERT_EQ(SetPathAttributes(old.c_str(), ATTRIBUTE_READONLY | ATTRIBUTE_HIDDEN), 0u);
-  file = CreateOutputFile(old.c_str());
-  ASSERT_NE(file, INVALID_FILE);
-  EXPECT_EQ(GetFileLength(file), 0);
-  EXPECT_TRUE(CloseFile(file));
-  EXPECT_FALSE(IsReadOnly(old));
-
-  // A file stands where a folder should be made.
-  EXPECT_EQ(CreateOutputFile(Path("old.bin\\sub\\x.bin").c_str()), INVALID_FILE);
-}
-
 TEST_F(FileTest, OverlongPathsOpenNothing) {
   const std::string path = Path(std::string(400, 'n'));
   EXPECT_EQ(OpenFile(path.c_str(), "wb"), INVALID_FILE);
   EXPECT_FALSE(FileExists(path.c_str()));
   EXPECT_FALSE(MakeDirectory(path.c_str()));
-  EXPECT_EQ(CreateOutputFile(path.c_str()), INVALID_FILE);
 }
 
 #ifdef _WIN32

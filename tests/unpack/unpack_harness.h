@@ -132,7 +132,7 @@ class UnpackHarness {
         {WriteFile(name, file), int64_t(header), packed.size(), crc, continues});
   }
 
-  void OpenOutput() { host.outputFile = CreateOutputFile(Path("output").c_str()); }
+  void OpenOutput() { host.outputFile = OpenFile(Path("output").c_str(), "wb"); }
 
   Bytes Output() {
     if (host.outputFile != INVALID_FILE) CloseFile(host.outputFile);
