@@ -3,6 +3,7 @@
 
 VZN_PACKAGES=(
   cmake ninja-build g++ python3 clang libclang-rt-14-dev
+  dpkg-dev  # dpkg-shlibdeps, which the Debian package's dependencies come from
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libssl-dev
   # opponents of the codec benchmarks in bench/ only; the product never links them

@@ -101,6 +101,9 @@ bool TakeSfxOption(OptionCursor& cursor, SfxArguments* parsed) {
   } else if (name == "--overwrite-silently") {
     cursor.NoValue();
     settings.overwriteSilently = 1;
+  } else if (name == "--pass-exit-code") {
+    cursor.NoValue();
+    settings.reservedC |= PASS_SETUP_EXIT_CODE;
   } else {
     return TakeTextOption(cursor, &settings);
   }

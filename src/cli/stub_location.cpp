@@ -18,13 +18,18 @@
 #ifndef VZN_STUB_WINDOWS_X64
 #define VZN_STUB_WINDOWS_X64 ""
 #endif
+// Where an installation keeps the stubs, relative to its prefix (vzn itself
+// is in the prefix's bin folder).
+#ifndef VZN_STUB_INSTALL_DIR
+#define VZN_STUB_INSTALL_DIR "lib/vzn"
+#endif
 
 namespace vzn::cli {
 namespace {
 
 struct NamedStub {
   const char* name;
-  const char* fileName;   // in $VZN_STUB_DIR and beside vzn
+  const char* fileName;   // in $VZN_STUB_DIR, the installed stub folder and beside vzn
   const char* buildPath;  // where the build writes it
   TextEncoding encoding;
   const char* howToBuild;
@@ -54,10 +59,15 @@ std::string InFolder(const std::string& folder, const char* fileName) {
 std::vector<std::string> Candidates(const NamedStub& stub) {
   const char* stubFolder = std::getenv("VZN_STUB_DIR");
   if (stubFolder != nullptr && stubFolder[0] != '\0') return {InFolder(stubFolder, stub.fileName)};
+  // An installed vzn finds its own stubs before those of the tree it was
+  // built in, which may still be there and older.
   std::vector<std::string> places;
+  const std::string programFolder = NativeFolderOfProgram();
+  if (!programFolder.empty()) {
+    places.push_back(InFolder(programFolder + "../" VZN_STUB_INSTALL_DIR, stub.fileName));
+    places.push_back(InFolder(programFolder, stub.fileName));
+  }
   if (stub.buildPath[0] != '\0') places.push_back(stub.buildPath);
-  const std::string beside = InFolder(NativeFolderOfProgram(), stub.fileName);
-  if (!beside.empty()) places.push_back(beside);
   return places;
 }
 

@@ -14,8 +14,9 @@ struct Stub {
 
 // value: "posix", "windows" (i686), "windows-x64", or the path of a file (a
 // Windows program when it begins with "MZ"). Named stubs are looked up in
-// $VZN_STUB_DIR when it is set, otherwise where the build puts them and then
-// beside the vzn program. Failure 2 when a stub is missing, naming the
+// $VZN_STUB_DIR when it is set, otherwise in the installed stub folder
+// (PREFIX/lib/vzn for vzn in PREFIX/bin), beside the vzn program, and where
+// the build puts them. Failure 2 when a stub is missing, naming the
 // places looked at and the build that makes it.
 Stub LoadStub(const std::string& value);
 

@@ -63,8 +63,12 @@ struct SfxSettings {
   char setupProgram[PATH_BUFFER_SIZE];
   char watchName[PATH_BUFFER_SIZE];
   char reservedText[SHORT_TEXT_SIZE];
-  int32_t reservedC;
+  int32_t reservedC;  // flags of this system's own (below); older payloads have 0
   int32_t reservedD;
 };
+
+// reservedC: a successful run ends with the setup program's exit status
+// instead of 0 (when the installer knows the process it started).
+constexpr int32_t PASS_SETUP_EXIT_CODE = 1;
 
 }  // namespace vzn

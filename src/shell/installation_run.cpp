@@ -29,6 +29,10 @@ class FrontEndWaitHooks final : public SetupWaitHooks {
 // tried again for a short while; not after a stop while the setup still ran.
 constexpr int REMOVAL_ATTEMPTS = 10;
 constexpr uint32_t REMOVAL_PAUSE = 50;
+// How long a run that passes the setup's exit status on awaits the started
+// process after the watched one has gone (they differ when the setup hands
+// over to another program, which may outlive it).
+constexpr uint32_t EXIT_STATUS_GRACE = 2000;
 
 // False when no fresh private folder could be made.
 bool PrepareFolder(char* folder) {
@@ -47,8 +51,15 @@ void RunSetup(const char* folder) {
   if (runState.resultCode != RESULT_SUCCESS) return;
   FrontEndWaitHooks hooks;
   if (WaitForSetup(sfxSettings.watchName, folder, &started, hooks, runState.waitingForSetup) ==
-      SetupWaitEnd::STOPPED)
+      SetupWaitEnd::STOPPED) {
     RecordFailure(runState.resultCode, RESULT_STOPPED);
+    // Where the stop has been passed on to the setup, its end frees the folder.
+    if (SettleStoppedProcess(started)) runState.waitingForSetup = 0;
+  } else if ((sfxSettings.reservedC & PASS_SETUP_EXIT_CODE) != 0 && !HasProcessEnded(started)) {
+    // The watched program is gone; the started one may take a moment longer.
+    WaitForProcessEnd(started, EXIT_STATUS_GRACE);
+  }
+  if (HasProcessEnded(started)) runState.setupExitStatus = started.exitStatus;
   ReleaseProcess(started);
 }
 

@@ -19,6 +19,16 @@ int ProgramMain(void* instance) {
   return RunInstaller();
 }
 
+namespace {
+
+// A successful run ends with 0, or with the setup's exit status when the
+// payload asks for it.
+int SuccessExitCode() {
+  return (sfxSettings.reservedC & PASS_SETUP_EXIT_CODE) != 0 ? runState.setupExitStatus : 0;
+}
+
+}  // namespace
+
 int RunInstaller() {
   const int located = LocatePayload();
   if (located != 0) return located;
@@ -28,10 +38,10 @@ int RunInstaller() {
   ChooseFrontEnd(silent);
   if (silent) {
     InstallationRun();
-    return ExitCodeFor(runState.resultCode);
+    return runState.resultCode != 0 ? ExitCodeFor(runState.resultCode) : SuccessExitCode();
   }
   ShowMainWindow();
-  return runState.resultCode != 0 ? ShowFinalMessage() : 0;
+  return runState.resultCode != 0 ? ShowFinalMessage() : SuccessExitCode();
 }
 
 }  // namespace vzn

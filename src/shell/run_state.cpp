@@ -15,6 +15,7 @@ void ResetRunState() {
   runState.directoryPasswordKnown = 0;
   runState.setupParameters[0] = '\0';
   runState.currentEntryName[0] = '\0';
+  runState.setupExitStatus = 0;
 }
 
 }  // namespace vzn

@@ -27,6 +27,7 @@ struct RunState {
   int32_t directoryPasswordKnown;
   char setupParameters[PATH_BUFFER_SIZE];
   char currentEntryName[PATH_BUFFER_SIZE];
+  int32_t setupExitStatus;  // the started setup program's, once it has been seen to end
 };
 
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int32_t), "the run flags are 32-bit values");

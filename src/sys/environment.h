@@ -10,7 +10,8 @@
 namespace vzn {
 
 bool GetModulePath(char* out, size_t capacity);
-// The temporary folder, with a trailing backslash (TMPDIR or /tmp on POSIX).
+// The temporary folder, with a trailing backslash (on POSIX TMPDIR when it
+// is the absolute path of an existing folder, else /tmp).
 bool GetTempFolder(char* out, size_t capacity);
 bool GetCurrentFolder(char* out, size_t capacity);
 // path in the engine's form; false when the folder cannot be entered.

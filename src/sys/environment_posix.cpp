@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "sys/native_path.h"
@@ -20,9 +21,22 @@ bool GetModulePath(char* out, size_t capacity) {
   return true;
 }
 
-bool GetTempFolder(char* out, size_t capacity) {
+namespace {
+
+// TMPDIR counts only as an absolute path of an existing folder: the run
+// changes its current folder, after which a relative path names another
+// place, and a TMPDIR left over from another session must not stop a run.
+const char* TempFolderOfSystem() {
   const char* folder = std::getenv("TMPDIR");
-  if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+  struct stat info;
+  if (folder == nullptr || folder[0] != '/' || stat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return "/tmp";
+  return folder;
+}
+
+}  // namespace
+
+bool GetTempFolder(char* out, size_t capacity) {
+  const char* folder = TempFolderOfSystem();
   size_t length = std::strlen(folder);
   const bool addSlash = folder[length - 1] != '/';
   if (length + (addSlash ? 1 : 0) >= capacity) return false;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
+#include "sys/interrupt_posix.h"
 #include "sys/native_path.h"
 #include "sys/pause.h"
 #include "sys/program_start.h"
@@ -36,17 +38,25 @@ void MakeOwnerExecutable(const char* program) {
 
 // A failed exec is reported through a pipe that a successful one closes, so
 // that "could not start" is told apart from a program that ends at once.
+// Interrupts are held back until the child is known as their receiver, so
+// that none arriving meanwhile misses it; the child takes the old mask.
 bool Spawn(const char* program, const char* const* arguments, StartedProcess& started) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
+  sigset_t interrupts, previous;
+  InterruptSignals(&interrupts);
+  sigprocmask(SIG_BLOCK, &interrupts, &previous);
   const pid_t child = fork();
   if (child == 0) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     execv(program, const_cast<char* const*>(arguments));
     const int error = errno;
     const ssize_t ignored = write(report[1], &error, sizeof error);
     (void)ignored;  // four bytes always fit into the empty pipe
     _exit(127);
   }
+  if (child > 0) ForwardInterruptsTo(child);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   close(report[1]);
   int error = 0;
   ssize_t got = -1;
@@ -57,11 +67,17 @@ bool Spawn(const char* program, const char* const* arguments, StartedProcess& st
   close(report[0]);
   if (child < 0) return false;
   if (got > 0) {
+    ForwardInterruptsTo(0);
     waitpid(child, nullptr, 0);
     return false;
   }
   started.id = child;
   return true;
+}
+
+int32_t ExitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
 }
 
 }  // namespace
@@ -81,12 +97,19 @@ bool StartProgram(const char* path, const char* parameters, void* /*ownerWindow*
   return Spawn(program, arguments, started);
 }
 
+// The end is seen before the process is reaped: until then its id stays
+// taken, so an interrupt passed on meanwhile cannot reach another process.
 bool HasProcessEnded(StartedProcess& started) {
-  if (started.id > 0 && !started.ended) {
-    const pid_t done = waitpid(static_cast<pid_t>(started.id), nullptr, WNOHANG);
-    started.ended = done == started.id || (done < 0 && errno == ECHILD);
-  }
-  return started.ended;
+  if (started.id <= 0 || started.ended) return started.ended;
+  const pid_t process = static_cast<pid_t>(started.id);
+  siginfo_t end = {};
+  const int asked = waitid(P_PID, process, &end, WEXITED | WNOHANG | WNOWAIT);
+  if (asked == 0 ? end.si_pid != process : errno != ECHILD) return false;
+  ForwardInterruptsTo(0);
+  int status = 0;
+  if (asked == 0 && waitpid(process, &status, 0) == process) started.exitStatus = ExitStatusOf(status);
+  started.ended = true;
+  return true;
 }
 
 // The process's descriptor becomes readable when it ends; a system without
@@ -105,6 +128,14 @@ bool WaitForProcessEnd(StartedProcess& started, uint32_t milliseconds) {
     PauseMilliseconds(milliseconds);
   }
   return HasProcessEnded(started);
+}
+
+// The pause is cut short by every signal, and the one that stopped the run
+// has been passed on; the process ends when it has answered it.
+bool SettleStoppedProcess(StartedProcess& started) {
+  if (started.id <= 0) return false;
+  while (!WaitForProcessEnd(started, 1000)) continue;
+  return true;
 }
 
 // A process that has ended is reaped; one that still runs is left to itself.

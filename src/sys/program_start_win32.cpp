@@ -28,11 +28,23 @@ bool StartProgram(const char* path, const char* parameters, void* ownerWindow,
   return true;
 }
 
+namespace {
+
 // The handle's state, not the exit code: a program may exit with the code
 // that stands for "still active".
+bool AwaitEnd(StartedProcess& started, DWORD milliseconds) {
+  const HANDLE process = reinterpret_cast<HANDLE>(started.id);
+  if (WaitForSingleObject(process, milliseconds) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  if (GetExitCodeProcess(process, &code)) started.exitStatus = static_cast<int32_t>(code);
+  started.ended = true;
+  return true;
+}
+
+}  // namespace
+
 bool HasProcessEnded(StartedProcess& started) {
-  if (started.id != 0 && !started.ended)
-    started.ended = WaitForSingleObject(reinterpret_cast<HANDLE>(started.id), 0) == WAIT_OBJECT_0;
+  if (started.id != 0 && !started.ended) AwaitEnd(started, 0);
   return started.ended;
 }
 
@@ -41,9 +53,11 @@ bool WaitForProcessEnd(StartedProcess& started, uint32_t milliseconds) {
     PauseMilliseconds(milliseconds);
     return started.ended;
   }
-  started.ended = WaitForSingleObject(reinterpret_cast<HANDLE>(started.id), milliseconds) == WAIT_OBJECT_0;
-  return started.ended;
+  return AwaitEnd(started, milliseconds);
 }
+
+// The user confirmed leaving the setup running; nothing is awaited.
+bool SettleStoppedProcess(StartedProcess& started) { return HasProcessEnded(started); }
 
 void ReleaseProcess(StartedProcess& started) {
   if (started.id != 0) CloseHandle(reinterpret_cast<HANDLE>(started.id));

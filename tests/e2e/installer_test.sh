@@ -2,11 +2,13 @@
 # Installers built by vzn sfx with the POSIX stub, run silently: extraction
 # into a fresh folder under $TMPDIR, the setup program started there with its
 # parameters and awaited (also when it relaunches itself), the folder removed
-# afterwards, names that someone else took in $TMPDIR left alone, and the exit codes of a temporary folder
-# without room (6), a damaged archive (4), a setup program
-# that cannot start (8), a signed installer whose stub was changed, whose
-# block was taken away or whose data volume was changed (8) and an
-# interrupt during extraction (9). VZN_TEST_MASTER_KEY: the master private key
+# afterwards, names that someone else took in $TMPDIR left alone (and /tmp
+# when $TMPDIR is missing), the setup's exit status passed on when asked,
+# interrupts passed on to a running setup, which is awaited, and the exit
+# codes of a temporary folder without room (6), a damaged archive (4), a
+# setup program that cannot start (8), a signed installer whose stub was
+# changed, whose block was taken away or whose data volume was changed (8)
+# and an interrupt during extraction (9). VZN_TEST_MASTER_KEY: the master private key
 # that certifies the test's signer (without it the signed case is left out).
 # Usage: installer_test.sh VZN VZNSFX [--skip-oversized-stub]
 # (with the flag, a stub too large for an installer skips the test: exit 77).
@@ -40,6 +42,23 @@ if [ -z "${VZN_RELAUNCHED:-}" ]; then
 fi
 sleep 2
 exec sh "$(dirname "$0")/setup.sh" "$@"
+EOF
+# Ends with the exit status given as its first parameter.
+printf '#!/bin/sh\nexit "$1"\n' >payload/exit.sh
+# Records its start, then runs until a signal comes (ten seconds at most); it
+# answers that after a second, so that an installer that did not wait for it
+# ends first.
+cat >payload/trap.sh <<'EOF'
+#!/bin/sh
+out=$1
+for signal in INT TERM HUP; do
+  trap "kill \$sleeper; echo got $signal >>'$out'; sleep 1; echo ended >>'$out'; exit 7" $signal
+done
+sleep 10 &
+sleeper=$!
+echo "started in $PWD" >"$out"
+wait $sleeper
+echo "no signal came" >>"$out"
 EOF
 printf '#!/nonexistent/interpreter\n' >payload/unstartable.sh
 head -c 100000 /dev/urandom >payload/data.bin
@@ -84,7 +103,7 @@ case "$cwd" in
   *) fail "a run: the setup program runs in a new folder under \$TMPDIR, not in '$cwd'" ;;
 esac
 expect "a run: the setup program finds the files beside it" \
-  "files=data.bin relaunch.sh setup.sh unstartable.sh " "$(grep '^files=' "$dir/record.txt")"
+  "files=data.bin exit.sh relaunch.sh setup.sh trap.sh unstartable.sh " "$(grep '^files=' "$dir/record.txt")"
 expect "a run: the parameters split as a shell splits them" "arg=two words|arg=plain" \
   "$(grep '^arg=' "$dir/record.txt" | paste -sd '|')"
 
@@ -202,6 +221,45 @@ if [ -n "${VZN_TEST_MASTER_KEY:-}" ]; then
   [ ! -e "$dir/record.txt" ] || fail "a signed installer in volumes with a changed setup: nothing is started"
   expect_quiet_and_clean "a signed installer in volumes with a changed setup"
 fi
+
+# --- the setup's own exit status, when the installer is built to pass it on
+for exit_case in "3 plain 0" "3 --pass-exit-code 3" "0 --pass-exit-code 0" "200 --pass-exit-code 200"; do
+  read -r code option expected <<<"$exit_case"
+  build exit.run "exit.sh|$code" $([ "$option" = plain ] || echo "$option")
+  run_installer exit.run
+  expect "a setup ending with $code, $option: exit status" "$expected" "$status"
+  expect_quiet_and_clean "a setup ending with $code, $option"
+done
+
+# --- a TMPDIR that is not there: the system's temporary folder serves
+(TMPDIR=$dir/missing run_installer ok.run)
+cwd=$(sed -n 's/^cwd=//p' "$dir/record.txt" 2>/dev/null)
+case "$cwd" in
+  /tmp/?*) [ ! -e "$cwd" ] || fail "a missing TMPDIR: the folder under /tmp is removed" ;;
+  *) fail "a missing TMPDIR: the setup program runs under /tmp, not in '$cwd'" ;;
+esac
+
+# --- a signal to the installer while the setup runs reaches the setup, which
+# is awaited; then the folder goes and the run ends as stopped
+build trap.run "trap.sh|$dir/record.txt"
+for signal in INT TERM HUP; do
+  rm -f "$dir/record.txt"
+  set -m  # a job of its own: the signal reaches the installer alone
+  ./trap.run >"$dir/out.txt" 2>&1 &
+  pid=$!
+  set +m
+  for _ in $(seq 500); do
+    grep -q started "$dir/record.txt" 2>/dev/null && break
+    sleep 0.01
+  done
+  kill -"$signal" "$pid"
+  wait "$pid"
+  status=$?
+  expect "SIG$signal while the setup runs: exit status" 9 "$status"
+  expect "SIG$signal while the setup runs: passed on, and awaited" "got $signal|ended" \
+    "$(grep -v started "$dir/record.txt" 2>/dev/null | paste -sd '|')"
+  expect_quiet_and_clean "SIG$signal while the setup runs"
+done
 
 # --- an interrupt during a long extraction stops it and cleans up as Cancel does
 mkdir big

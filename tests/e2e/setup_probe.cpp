@@ -5,7 +5,8 @@
 // itself from the same path without the flag and ends at once; the copy
 // waits a little before it writes, so that only an installer that awaits the
 // copy finds the record. "--linger SECONDS" before the record's name keeps it
-// running that long first, as a long setup would.
+// running that long first, as a long setup would; "--exit CODE" there makes
+// it end with CODE once it has written the record.
 #include <windows.h>
 
 #include <cstdio>
@@ -63,7 +64,14 @@ int main(int argc, char** argv) {
     argv += 2;
     argc -= 2;
   }
+  int exitCode = 0;
+  if (argc > 2 && std::string(argv[1]) == "--exit") {
+    exitCode = std::atoi(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 2) return 2;
   const bool relaunched = GetEnvironmentVariableA("VZN_PROBE_RELAUNCHED", nullptr, 0) > 0;
-  return Record(argc, argv, relaunched);
+  const int recorded = Record(argc, argv, relaunched);
+  return recorded != 0 ? recorded : exitCode;
 }

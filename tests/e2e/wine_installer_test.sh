@@ -2,9 +2,10 @@
 # The x86_64 Windows installer under Wine, run silently: extraction into a
 # fresh folder under the Windows temporary folder, the setup program started
 # there with its parameters and awaited (also when it relaunches itself), the
-# folder removed afterwards, and the exit codes of a damaged archive (4) and
-# a setup program that cannot start (8), and an installer with its own icon
-# and version text. The setup program is the project's
+# folder removed afterwards, the probe's exit status passed on when the
+# installer is built to, the exit codes of a damaged archive (4) and a setup
+# program that cannot start (8), and an installer with its own icon and
+# version text. The setup program is the project's
 # setup_probe.exe, which records how it was started.
 # Usage: wine_installer_test.sh VZN VZNSFX_X64_EXE SETUP_PROBE_EXE PREFIX
 # (PREFIX: a Wine prefix made afresh for this test). VZN_TEST_MASTER_KEY: the
@@ -70,6 +71,17 @@ expect "a relaunching setup: exit status" 0 "$status"
 expect "a relaunching setup: the installer awaits the copy" "relaunched|arg=again" \
   "$(grep -E '^(relaunched|arg=)' record.txt 2>/dev/null | tr -d '\r' | paste -sd '|')"
 expect "a relaunching setup: nothing stays" "$before" "$(temp_entries)"
+
+# --- the probe's own exit status, when the installer is built to pass it on
+for exit_case in "3 plain 0" "3 --pass-exit-code 3" "0 --pass-exit-code 0"; do
+  read -r code option expected <<<"$exit_case"
+  (cd payload && "$vzn" sfx --stub "$stub" --silent --setup "setup_probe.exe|--exit $code $record_windows" \
+    $([ "$option" = plain ] || echo "$option") -o ../exit.exe .) || fail "vzn sfx exit.exe $option"
+  run_installer exit.exe
+  expect "a probe ending with $code, $option: exit status" "$expected" "$status"
+  [ -e record.txt ] || fail "a probe ending with $code, $option: the probe ran"
+  expect "a probe ending with $code, $option: nothing stays" "$before" "$(temp_entries)"
+done
 
 # --- a damaged archive: nothing is started, nothing stays
 build damaged.exe "setup_probe.exe|$record_windows"

@@ -84,7 +84,14 @@ TEST_F(InstallationRunTest, TheExtractionFolderIsTheUsersAlone) {
 TEST_F(InstallationRunTest, AFolderThatCannotBeMadeEndsTheRunWith5) {
   ASSERT_TRUE(testing::WriteWholeFile(folder_.Path("file"), "x"));
   Locate(testing::SilentSetup(testing::STAND_IN_NAME, "exit"), testing::ArchiveBytes(WithStandIn()));
-  testing::TemporaryFolderScope below(folder_.Path("file\\tmp"));
+#ifdef _WIN32
+  const std::string unusable = folder_.Path("file\\tmp");  // below a file
+#else
+  // A TMPDIR below a file is passed over for /tmp; in /proc no one, not even
+  // root, can make a folder.
+  const std::string unusable = "\\proc";
+#endif
+  testing::TemporaryFolderScope below(unusable);
   InstallationRun();
   EXPECT_EQ(runState.resultCode, RESULT_ACCESS_DENIED);
   EXPECT_EQ(runState.extractionStarted, 0);

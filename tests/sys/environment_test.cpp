@@ -39,13 +39,16 @@ TEST(EnvironmentTest, TooSmallBuffersFail) {
 }
 
 #ifndef _WIN32
-TEST(EnvironmentTest, TempFolderFollowsTmpdir) {
+TEST(EnvironmentTest, TempFolderFollowsTmpdirOnlyToAnExistingAbsoluteFolder) {
   struct Case {
     const char* tmpdir;  // null: unset
     const char* expected;
   };
-  const Case cases[] = {
-      {nullptr, "\\tmp\\"}, {"", "\\tmp\\"}, {"/var/x", "\\var\\x\\"}, {"/var/x/", "\\var\\x\\"}};
+  // A TMPDIR that cannot serve (missing, relative, a file) falls back to the
+  // system's folder rather than failing the run.
+  const Case cases[] = {{nullptr, "\\tmp\\"},   {"", "\\tmp\\"},          {"/proc/self", "\\proc\\self\\"},
+                        {"/proc/", "\\proc\\"}, {"/no/such/x", "\\tmp\\"}, {"proc", "\\tmp\\"},
+                        {"/proc/self/exe", "\\tmp\\"}};
   const char* saved = std::getenv("TMPDIR");
   const std::string original = saved != nullptr ? saved : "";
   for (const Case& c : cases) {
@@ -54,11 +57,11 @@ TEST(EnvironmentTest, TempFolderFollowsTmpdir) {
     else
       unsetenv("TMPDIR");
     char path[kCapacity];
-    ASSERT_TRUE(GetTempFolder(path, sizeof path));
-    EXPECT_STREQ(path, c.expected);
+    ASSERT_TRUE(GetTempFolder(path, sizeof path)) << (c.tmpdir ? c.tmpdir : "unset");
+    EXPECT_STREQ(path, c.expected) << (c.tmpdir ? c.tmpdir : "unset");
   }
-  char path[8];
-  setenv("TMPDIR", "/abcdef", 1);
+  char path[6];
+  setenv("TMPDIR", "/proc", 1);
   EXPECT_FALSE(GetTempFolder(path, sizeof path)) << "no room for the backslash";
   if (saved != nullptr)
     setenv("TMPDIR", original.c_str(), 1);
