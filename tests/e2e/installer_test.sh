@@ -41,7 +41,8 @@ if [ -z "${VZN_RELAUNCHED:-}" ]; then
   exit 0
 fi
 sleep 2
-exec sh "$(dirname "$0")/setup.sh" "$@"
+# Not exec: the copy must stay the watched program until its record is written.
+sh "$(dirname "$0")/setup.sh" "$@"
 EOF
 # Ends with the exit status given as its first parameter.
 printf '#!/bin/sh\nexit "$1"\n' >payload/exit.sh
