@@ -99,13 +99,18 @@ class ScriptWatchTest : public ::testing::Test {
     setpgid(child_, child_);  // whichever of the two runs first
   }
 
-  bool SeenWithin(const std::string& path, std::chrono::milliseconds limit) {
+  // Whether the watch gives the running state asked for within the limit.
+  static bool RunningWithin(const std::string& path, bool running, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!IsProcessRunning(path.c_str())) {
+    while (IsProcessRunning(path.c_str()) != running) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+  }
+
+  static bool SeenWithin(const std::string& path, std::chrono::milliseconds limit) {
+    return RunningWithin(path, true, limit);
   }
 
   std::filesystem::path folder_;
@@ -120,8 +125,10 @@ TEST_F(ScriptWatchTest, FindsAScriptByItsFullPath) {
   UpperCaseText(&upper[0]);
   EXPECT_TRUE(IsProcessRunning(upper.c_str()));
   EXPECT_FALSE(IsProcessRunning(Engine(folder_ / "other.sh").c_str()));
+  // A killed copy that the shell forked for sleep but had not yet turned into
+  // it still shows the script until the kernel has ended it.
   Stop();
-  EXPECT_FALSE(IsProcessRunning(script_.c_str())) << "an ended script no longer counts";
+  EXPECT_TRUE(RunningWithin(script_, false, std::chrono::seconds(5))) << "an ended script no longer counts";
 }
 
 TEST_F(ScriptWatchTest, ResolvesARelativeScriptPathAgainstTheWorkingFolder) {
