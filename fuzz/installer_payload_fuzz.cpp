@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "archive/payload_layout.h"
 #include "fs/file.h"
-#include "payload/payload_layout.h"
 #include "shell/language_table.h"
 #include "shell/payload_locator.h"
 #include "shell/run_state.h"

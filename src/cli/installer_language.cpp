@@ -2,11 +2,11 @@
 
 #include <random>
 
+#include "archive/payload_layout.h"
 #include "cli/command.h"
 #include "cli/language_tables.h"
 #include "cli/whole_file.h"
 #include "fs/file.h"
-#include "payload/payload_layout.h"
 #include "shell/language_table.h"
 #include "sys/environment.h"
 

@@ -1,8 +1,8 @@
 #include "cli/setup_program.h"
 
+#include "archive/payload_layout.h"
 #include "cli/command.h"
 #include "fs/file.h"
-#include "payload/payload_layout.h"
 #include "shell/payload_locator.h"
 #include "sys/text.h"
 

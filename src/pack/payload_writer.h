@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "payload/payload_layout.h"
+#include "archive/payload_layout.h"
 
 namespace vzn {
 

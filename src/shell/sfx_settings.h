@@ -1,6 +1,6 @@
 #pragma once
 // The installer's settings block, as its own payload holds it.
-#include "payload/payload_layout.h"
+#include "archive/payload_layout.h"
 
 namespace vzn {
 

@@ -1,4 +1,4 @@
-#include "payload/payload_layout.h"
+#include "archive/payload_layout.h"
 
 #include <cstring>
 
