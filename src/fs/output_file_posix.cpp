@@ -147,11 +147,9 @@ bool FindLinkBelow(const char* base, const char* below, char* out) {
   char name[PATH_BUFFER_SIZE];
   struct stat info;
   while (NextComponent(cursor, component)) {
-    const size_t length = std::strlen(out);
-    const int written = std::snprintf(out + length, PATH_BUFFER_SIZE - length, "%s%s",
-                                      length > 0 ? "\\" : "", component);
-    if (written < 0 || static_cast<size_t>(written) >= PATH_BUFFER_SIZE - length) return false;
-    if (!ToSystemPath(out, name, sizeof name) || lstat(name, &info) != 0) return false;
+    if (!AppendComponent(out, component) || !ToSystemPath(out, name, sizeof name) ||
+        lstat(name, &info) != 0)
+      return false;
     if (S_ISLNK(info.st_mode)) return true;
   }
   return false;

@@ -53,13 +53,6 @@ HANDLE HoldFolder(const char* path) {
   return folder;
 }
 
-bool Append(char* path, const char* component) {
-  const size_t length = std::strlen(path);
-  const int written = std::snprintf(path + length, PATH_BUFFER_SIZE - length, "%s%s",
-                                    length > 0 ? "\\" : "", component);
-  return written > 0 && static_cast<size_t>(written) < PATH_BUFFER_SIZE - length;
-}
-
 // Holds every folder of below but its last component (whose name goes to
 // last); folderPath receives the path of the folder held.
 HANDLE HoldParentOf(const char* base, const char* below, char* folderPath, char* last) {
@@ -72,7 +65,7 @@ HANDLE HoldParentOf(const char* base, const char* below, char* folderPath, char*
   char following[PATH_BUFFER_SIZE];
   while (folder != INVALID_HANDLE_VALUE && NextComponent(cursor, following)) {
     // The folder held keeps the one below it from being swapped meanwhile.
-    const HANDLE next = IsPlainComponent(last) && Append(folderPath, last)
+    const HANDLE next = IsPlainComponent(last) && AppendComponent(folderPath, last)
                             ? HoldFolder(folderPath)
                             : INVALID_HANDLE_VALUE;
     CloseHandle(folder);
@@ -169,8 +162,9 @@ bool MakeOutputFolder(const char* base, const char* below, uint32_t attributes) 
   if (!NextComponent(cursor, last)) return EnsureDirectory(base[0] != '\0' ? base : ".");
   const HANDLE parent = HoldParentOf(base, below, folderPath, last);
   if (parent == INVALID_HANDLE_VALUE) return false;
-  const HANDLE folder = IsPlainComponent(last) && Append(folderPath, last) ? HoldFolder(folderPath)
-                                                                           : INVALID_HANDLE_VALUE;
+  const HANDLE folder = IsPlainComponent(last) && AppendComponent(folderPath, last)
+                            ? HoldFolder(folderPath)
+                            : INVALID_HANDLE_VALUE;
   CloseHandle(parent);
   if (folder == INVALID_HANDLE_VALUE) return false;
   SetFileAttributesA(folderPath, attributes & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
@@ -183,7 +177,7 @@ bool FindLinkBelow(const char* base, const char* below, char* out) {
   const char* cursor = below;
   char component[PATH_BUFFER_SIZE];
   while (NextComponent(cursor, component)) {
-    if (!Append(out, component)) return false;
+    if (!AppendComponent(out, component)) return false;
     const DWORD attributes = GetFileAttributesA(out);
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;

@@ -1,5 +1,6 @@
 #include "fs/path_components.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "fs/file.h"
@@ -19,6 +20,13 @@ bool NextComponent(const char*& cursor, char* out) {
 
 bool IsPlainComponent(const char* component) {
   return std::strcmp(component, ".") != 0 && std::strcmp(component, "..") != 0;
+}
+
+bool AppendComponent(char* path, const char* component) {
+  const size_t length = std::strlen(path);
+  const int written = std::snprintf(path + length, PATH_BUFFER_SIZE - length, "%s%s",
+                                    length > 0 ? "\\" : "", component);
+  return written > 0 && static_cast<size_t>(written) < PATH_BUFFER_SIZE - length;
 }
 
 }  // namespace vzn

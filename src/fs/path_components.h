@@ -8,5 +8,8 @@ namespace vzn {
 bool NextComponent(const char*& cursor, char* out);
 // "." and ".." lead elsewhere than their name says: never an output component.
 bool IsPlainComponent(const char* component);
+// Appends '\' (unless path is empty) and component to path (PATH_BUFFER_SIZE
+// bytes). False when the result would not fit.
+bool AppendComponent(char* path, const char* component);
 
 }  // namespace vzn
