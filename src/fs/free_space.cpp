@@ -16,16 +16,7 @@ bool HasRoomFor(const char* path, uint64_t bytes) {
   for (;;) {
     uint64_t free = 0;
     if (QueryFreeSpace(folder[0] != '\0' ? folder : ".", free)) return bytes <= free;
-    char* cut = std::strrchr(folder, '\\');
-    if (cut == nullptr) {
-      if (folder[0] == '\0') return true;
-      folder[0] = '\0';  // the current folder
-    } else if (cut == folder) {
-      if (folder[1] == '\0') return true;
-      folder[1] = '\0';  // the root
-    } else {
-      *cut = '\0';
-    }
+    if (!CutLastComponent(folder)) return true;
   }
 }
 
