@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive/run_log.h"
+#include "archive/volume_set.h"
 #include "crypto/byte_order.h"
 #include "crypto/wipe.h"
 #include "sys/result_code.h"
@@ -54,11 +55,6 @@ int32_t ArchiveHandler::Open(const char* /*path*/) {
   return RESULT_OUT_OF_MEMORY;
 }
 
-void ArchiveHandler::CloseArchiveFile() {
-  if (archiveFile != INVALID_FILE) CloseFile(archiveFile);
-  archiveFile = INVALID_FILE;
-}
-
 void ArchiveHandler::ReleaseRunLog() {
   ReleaseLog(runLog);
   runLog = nullptr;
@@ -66,7 +62,7 @@ void ArchiveHandler::ReleaseRunLog() {
 
 // Back to the constructed state, except for the callback table.
 void ArchiveHandler::Close() {
-  CloseArchiveFile();
+  CloseArchiveFile(archiveFile);
   if (outputFile != INVALID_FILE) CloseFile(outputFile);
   std::free(attachedOptions);
   attachedOptions = nullptr;

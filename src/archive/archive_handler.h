@@ -65,7 +65,6 @@ class ArchiveHandler : protected UnpackHost {
   // Copies a record of the right kind and size; false (with 32773 or 8) when
   // it was refused and nothing changed.
   bool CopyOptions(int32_t kind, const void* record);
-  void CloseArchiveFile();
   void ReleaseRunLog();
 
   ExtractCallbacks callbacks;

@@ -1,10 +1,9 @@
-// Whether an entry replaces a file that is already there: by age, or by
-// asking the caller.
+#include "archive/overwrite_decision.h"
+
 #include <cstring>
 
 #include "archive/block_header.h"
 #include "archive/file_times.h"
-#include "archive/vzn_archive.h"
 #include "fs/file_info.h"
 #include "sys/result_code.h"
 
@@ -16,7 +15,7 @@ constexpr uint32_t EARLIEST_DOS_STAMP = 0x00410000;
 // A directory entry, or a path with no file, extracts only when missing
 // files count (overwrite mode 1). A link at path is something existing, its
 // own time the one compared, whether or not it leads anywhere.
-bool VznArchive::NewerThanExisting(const EntryRecord& record, const char* path) {
+bool NewerThanExisting(const EntryRecord& record, const char* path, const ExtractOptions& options) {
   const bool missingExtracts = options.overwriteMode == OVERWRITE_MISSING_OR_OLDER;
   FindData existing;
   if (record.blockType == BLOCK_DIRECTORY || !GetFindDataOfItself(path, existing) ||
@@ -49,7 +48,8 @@ static FindData IncomingFindData(const EntryRecord& record) {
 // the existing file's record. A link counts as existing, dangling or not. A
 // read-only file needs no attribute change here: the new file takes its
 // name, and a link's target is never touched.
-int VznArchive::AskOverwrite(const EntryRecord& record, char* path) {
+int AskOverwrite(const EntryRecord& record, char* path, const ExtractOptions& options,
+                 const ExtractCallbacks& callbacks) {
   FindData existing;
   const CallbackSlot<OverwriteFunction>& slot = callbacks.onOverwrite;
   if (!GetFindDataOfItself(path, existing) || slot.function == nullptr)

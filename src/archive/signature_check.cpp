@@ -1,15 +1,14 @@
-// The check of a signed archive: the file's digest up to the authenticity
-// block against the signed record, whose signer the master key certifies.
+// The authenticity block's certificate chain: the signer record that the
+// master key certifies, and the signed record that the signer's key opens.
 // Everything read from the block comes from the file and is checked before
 // use.
-#include <cstdlib>
+#include "archive/signature_check.h"
+
 #include <cstring>
 
 #include "archive/block_header.h"
 #include "archive/file_digest.h"
 #include "archive/master_key.h"
-#include "archive/signature_check.h"
-#include "archive/vzn_archive.h"
 #include "crypto/rsa_chunks.h"
 #include "crypto/sha256.h"
 #include "crypto/wipe.h"
@@ -17,13 +16,11 @@
 
 namespace vzn {
 
-constexpr uint32_t SIGNATURE_READ_SIZE = 64 * 1024;
-constexpr int32_t ANNOUNCE_SIGNATURE_CHECK = 6;
 static_assert(SIGNER_RECORD_MAX_SIZE - SIGNER_NAME_OFFSET <= PATH_BUFFER_SIZE, "any signer name fits signerName");
 
 // The block numbers the digests the other way round from the options; an
 // unknown selector keeps the current choice.
-static uint32_t DigestChoice(uint16_t selector, uint32_t current) {
+uint32_t DigestChoice(uint16_t selector, uint32_t current) {
   static const uint32_t kChoices[] = {DIGEST_CHOICE_SHA512, DIGEST_CHOICE_SHA256, DIGEST_CHOICE_MD5};
   static_assert(sizeof kChoices / sizeof kChoices[0] == SELECTOR_MD5 + 1, "one choice per selector");
   return selector <= SELECTOR_MD5 ? kChoices[selector] : current;
@@ -47,8 +44,7 @@ static FileTime SigningTime(const uint8_t* signedRecord) {
   return utc;
 }
 
-// Both RSA steps and the comparison; on success the outcome is filled.
-static int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest, uint32_t digestSize,
+int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest, uint32_t digestSize,
                           SignatureInfo& info) {
   uint8_t signer[SIGNER_RECORD_MAX_SIZE];
   uint32_t signerLength = 0;
@@ -72,73 +68,6 @@ static int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest,
   info.signedAt = SigningTime(signedRecord);
   info.verified = 1;
   return 0;
-}
-
-// A read error ends the check as a file that cannot be vouched for; a short
-// file simply yields a digest that does not match.
-void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffer, SignedFileDigest& digest) {
-  UnpackStream& stream = unpacker.Stream();
-  stream.bytesProduced = 0;
-  stream.unpackedSize = length;
-  if (SeekTo(file, 0, SEEK_FROM_START) != 0) Fail(RESULT_SIGNATURE_MISMATCH);
-  int64_t remaining = length;
-  while (remaining > 0 && resultCode == 0) {
-    const uint32_t want = remaining < SIGNATURE_READ_SIZE ? static_cast<uint32_t>(remaining) : SIGNATURE_READ_SIZE;
-    const int64_t got = ReadBytes(file, buffer, want);
-    if (got < 0 || got > want) {
-      Fail(RESULT_SIGNATURE_MISMATCH);
-      return;
-    }
-    if (got == 0) return;
-    FileDigestUpdate(digest, buffer, static_cast<uint32_t>(got));
-    stream.bytesProduced += got;
-    stream.lastChunkSize = static_cast<int32_t>(got);
-    unpacker.ReportProgress();
-    remaining -= got;
-  }
-}
-
-void VznArchive::CheckSignature(int64_t authBlockPosition, uint8_t* buffer) {
-  const FileHandle file = OpenVolumeFile();
-  if (file == INVALID_FILE) return Fail(RESULT_ACCESS_DENIED);
-  AuthenticityBlock block;
-  int32_t result = SeekTo(file, authBlockPosition, SEEK_FROM_START) == authBlockPosition
-                       ? ReadAuthenticityBlock(file, reader.encryptedHeaders,
-                                               headerDecryption.currentDirectoryPassword, block)
-                       : RESULT_SIGNATURE_MISMATCH;
-  if (result != 0) {
-    CloseFile(file);
-    return Fail(result);
-  }
-  const CallbackSlot<OperationStartFunction>& start = callbacks.onOperationStart;
-  if (start.function != nullptr)
-    start.function(start.user, static_cast<uint32_t>(authBlockPosition),
-                   static_cast<uint32_t>(static_cast<uint64_t>(authBlockPosition) >> 32), ANNOUNCE_SIGNATURE_CHECK);
-  creationOptions.signatureDigest = DigestChoice(BlockFlags(block.bytes), creationOptions.signatureDigest);
-  SignedFileDigest digest;
-  FileDigestInit(digest, creationOptions.signatureDigest);
-  HashSignedBytes(file, authBlockPosition, buffer, digest);
-  CloseFile(file);
-  if (resultCode != 0) return;
-  uint8_t computed[FILE_DIGEST_MAX_SIZE];
-  const uint32_t size = FileDigestFinal(digest, computed);
-  result = CheckChain(block, computed, size, signatureInfo);
-  if (result != 0) Fail(result);
-}
-
-// The progress counters belong to the entry runs; they are lent for the
-// check and given back.
-void VznArchive::VerifySignature(int64_t authBlockPosition) {
-  if (resultCode != 0) return;
-  auto* buffer = static_cast<uint8_t*>(std::malloc(SIGNATURE_READ_SIZE));
-  if (buffer == nullptr) return Fail(RESULT_OUT_OF_MEMORY);
-  UnpackStream& stream = unpacker.Stream();
-  const int64_t savedProduced = stream.bytesProduced;
-  const int64_t savedSize = stream.unpackedSize;
-  CheckSignature(authBlockPosition, buffer);
-  stream.bytesProduced = savedProduced;
-  stream.unpackedSize = savedSize;
-  std::free(buffer);
 }
 
 }  // namespace vzn

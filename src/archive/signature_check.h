@@ -3,6 +3,7 @@
 // RSA blocks carry.
 #include <cstdint>
 
+#include "archive/archive_records.h"
 #include "crypto/rsa.h"
 #include "fs/file.h"
 #include "sys/result_code.h"
@@ -42,5 +43,11 @@ struct AuthenticityBlock {
 // Returns 0 or a result code.
 int32_t ReadAuthenticityBlock(FileHandle file, bool encryptedHeaders, const char* directoryPassword,
                               AuthenticityBlock& block);
+// The options' digest choice for the block's selector (its flags word).
+uint32_t DigestChoice(uint16_t selector, uint32_t current);
+// Both RSA steps of the block and the comparison of the signed digest with
+// digest: 0 with info filled, or a result code.
+int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest, uint32_t digestSize,
+                   SignatureInfo& info);
 
 }  // namespace vzn

@@ -1,15 +1,14 @@
 // Moving from volume to volume: naming the next one, asking where it is, and
-// switching to it in the middle of an entry. What the volumes hold comes from
-// files: every header is checked as it is read, and the next part must say
-// that it continues an entry.
+// the handles that the volumes are read through. The caller holds the first
+// volume's; each later volume is opened by path the first time and held from
+// then on, across operations, so the listing that checks the signatures and
+// the extraction after it read the same files.
 #include "archive/volume_set.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "archive/block_header.h"
-#include "archive/entry_step.h"
-#include "archive/vzn_archive.h"
 #include "fs/path.h"
 #include "sys/result_code.h"
 
@@ -23,6 +22,11 @@ bool ReplaceVolumeExtension(char* fileName, uint32_t counter) {
   return ReplaceExtension(fileName, extension);
 }
 
+void CloseArchiveFile(FileHandle& archiveFile) {
+  if (archiveFile != INVALID_FILE) CloseFile(archiveFile);
+  archiveFile = INVALID_FILE;
+}
+
 static bool JoinFolderAndName(char* path, const char* folder, const char* name) {
   const size_t folderLength = std::strlen(folder);
   const size_t nameLength = std::strlen(name);
@@ -32,10 +36,59 @@ static bool JoinFolderAndName(char* path, const char* folder, const char* name) 
   return true;
 }
 
-// The listing (mayAsk clear) ends quietly where a volume is missing; the
-// extraction run asks for it.
-bool VznArchive::NextVolumeName(bool mayAsk) {
-  if (resultCode != 0) return false;
+VolumeSet::VolumeSet(int32_t& resultCode, char* archivePath, ArchiveReader& reader,
+                     const ExtractCallbacks& callbacks)
+    : volumeCounter(0),
+      resultCode_(resultCode),
+      archivePath_(archivePath),
+      reader_(reader),
+      callbacks_(callbacks),
+      heldFirstVolume(INVALID_FILE),
+      heldVolumes(nullptr),
+      heldVolumeSlots(0) {}
+
+VolumeSet::~VolumeSet() { ReleaseHeldVolumes(); }
+
+void VolumeSet::HoldFirstVolume(FileHandle file) {
+  if (file == heldFirstVolume) return;
+  ReleaseHeldVolumes();
+  heldFirstVolume = file;
+}
+
+void VolumeSet::ReleaseHeldVolumes() {
+  for (uint32_t slot = 0; slot < heldVolumeSlots; ++slot)
+    if (heldVolumes[slot] != INVALID_FILE) CloseFile(heldVolumes[slot]);
+  std::free(heldVolumes);
+  heldVolumes = nullptr;
+  heldVolumeSlots = 0;
+}
+
+bool VolumeSet::VolumeHeld() const {
+  if (heldFirstVolume == INVALID_FILE) return false;
+  if (volumeCounter == 0) return true;
+  return volumeCounter <= heldVolumeSlots && heldVolumes[volumeCounter - 1] != INVALID_FILE;
+}
+
+// A duplicate, since the walk closes what it opens; INVALID_FILE when the
+// volume cannot be opened or no slot can be made for it.
+FileHandle VolumeSet::OpenVolumeFile() {
+  if (heldFirstVolume == INVALID_FILE) return OpenFile(archivePath_, "r");
+  if (volumeCounter == 0) return DuplicateFile(heldFirstVolume);
+  if (volumeCounter > heldVolumeSlots) {
+    const uint32_t slots = volumeCounter < 2 * heldVolumeSlots ? 2 * heldVolumeSlots : volumeCounter;
+    auto* grown = static_cast<FileHandle*>(std::realloc(heldVolumes, slots * sizeof(FileHandle)));
+    if (grown == nullptr) return INVALID_FILE;
+    for (uint32_t slot = heldVolumeSlots; slot < slots; ++slot) grown[slot] = INVALID_FILE;
+    heldVolumes = grown;
+    heldVolumeSlots = slots;
+  }
+  FileHandle& held = heldVolumes[volumeCounter - 1];
+  if (held == INVALID_FILE) held = OpenFile(archivePath_, "r");
+  return held == INVALID_FILE ? INVALID_FILE : DuplicateFile(held);
+}
+
+bool VolumeSet::NextVolumeName(bool mayAsk) {
+  if (resultCode_ != 0) return false;
   if (volumeCounter >= VOLUME_COUNTER_LIMIT) {
     if (mayAsk) Fail(RESULT_INVALID_DATA);
     return false;
@@ -43,103 +96,66 @@ bool VznArchive::NextVolumeName(bool mayAsk) {
   ++volumeCounter;
   char name[PATH_BUFFER_SIZE];
   char folder[PATH_BUFFER_SIZE];
-  CopyFileNamePart(archivePath, name);
-  CopyDirectoryPart(archivePath, folder);
-  if (!ReplaceVolumeExtension(name, volumeCounter) || !JoinFolderAndName(archivePath, folder, name)) {
+  CopyFileNamePart(archivePath_, name);
+  CopyDirectoryPart(archivePath_, folder);
+  if (!ReplaceVolumeExtension(name, volumeCounter) || !JoinFolderAndName(archivePath_, folder, name)) {
     if (mayAsk) Fail(RESULT_ACCESS_DENIED);
     return false;
   }
-  if (VolumeHeld() || FileExists(archivePath)) return true;
+  if (VolumeHeld() || FileExists(archivePath_)) return true;
   if (!mayAsk) return false;
   return AskForVolume(name);
 }
 
 // The prompt comes again for as long as the user names folders without the
 // volume; each time the buffer names the volume missing.
-bool VznArchive::AskForVolume(const char* volumeName) {
-  const CallbackSlot<NextVolumeFunction>& slot = callbacks.onNextVolume;
+bool VolumeSet::AskForVolume(const char* volumeName) {
+  const CallbackSlot<NextVolumeFunction>& slot = callbacks_.onNextVolume;
   if (slot.function == nullptr) {
     Fail(RESULT_NEXT_VOLUME_MISSING);
     return false;
   }
   const auto volumeNumber = static_cast<int32_t>(volumeCounter + 1);
   for (;;) {
-    if (slot.function(slot.user, archivePath, 0, volumeNumber, volumeNumber) != 1) {
+    if (slot.function(slot.user, archivePath_, 0, volumeNumber, volumeNumber) != 1) {
       Fail(RESULT_STOPPED);
       return false;
     }
-    archivePath[PATH_CAPACITY] = '\0';
+    archivePath_[PATH_CAPACITY] = '\0';
     char folder[PATH_BUFFER_SIZE];
-    std::memcpy(folder, archivePath, sizeof folder);
-    if (AppendBackslash(folder) != nullptr && JoinFolderAndName(archivePath, folder, volumeName) &&
-        FileExists(archivePath))
+    std::memcpy(folder, archivePath_, sizeof folder);
+    if (AppendBackslash(folder) != nullptr && JoinFolderAndName(archivePath_, folder, volumeName) &&
+        FileExists(archivePath_))
       return true;
   }
 }
 
-static int64_t SignedSize(uint64_t size) {
-  return size > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(size);
+void VolumeSet::MarkFirstVolume(VolumeMark& mark) const {
+  std::memcpy(mark.path, archivePath_, sizeof mark.path);
+  mark.counter = volumeCounter;
+  mark.archiveOffset = reader_.archiveOffset;
+  mark.archiveHeaderSize = reader_.archiveHeaderSize;
+  mark.firstEntryPosition = reader_.firstEntryPosition;
+  mark.encryptedHeaders = reader_.encryptedHeaders;
+  mark.solid = reader_.solid;
+  mark.multiVolume = reader_.multiVolume;
+  mark.lastVolume = reader_.lastVolume;
+  mark.hasArchiveComment = reader_.hasArchiveComment;
 }
 
-bool VznArchive::SwitchToNextVolume(UnpackStream& stream) { return OpenNextPart(stream); }
-
-// The part that opens the next volume carries the packed size and the CRC
-// that the entry goes on with. Anything but a continued file part there
-// would make the entry out of another entry's data.
-bool VznArchive::OpenNextPart(UnpackStream& stream) {
-  if (!NextVolumeName(true)) return false;
-  CloseArchiveFile();
-  archiveFile = OpenVolumeFile();
-  if (archiveFile == INVALID_FILE) {
-    Fail(RESULT_ACCESS_DENIED);
-    return false;
-  }
-  if (!reader.LocateArchive(archiveFile)) {
-    Fail(RESULT_NOT_AN_ARCHIVE);
-    return false;
-  }
-  const int64_t start = reader.archiveOffset + reader.archiveHeaderSize;
-  reader.firstEntryPosition = reader.walkPosition = start;
-  AnnounceVolumeTotal(runInclude, runExclude);
-  reader.walkPosition = start;
-  reader.continuationAllowed = true;
-  EntryStep step;
-  do {
-    if (resultCode != 0 || !reader.ReadNextHeader(step.Next())) {
-      Fail(RESULT_INVALID_DATA);
-      return false;
-    }
-  } while (step.record.isEntry == 0);
-  const EntryRecord& part = step.record;
-  if (part.blockType != BLOCK_FILE || (part.flags & ENTRY_CONTINUED_FROM_PREVIOUS) == 0) {
-    Fail(RESULT_INVALID_DATA);
-    return false;
-  }
-  continuation = (part.flags & ENTRY_CONTINUES_IN_NEXT) != 0 ? 1 : 0;
-  stream.packedLeft = SignedSize(part.packedSize);
-  stream.expectedCrc = part.crc;
-  return true;
-}
-
-// Entries are counted by name, so a file whose parts span volumes counts
-// once: lastEntryName survives from volume to volume.
-void VznArchive::AnnounceVolumeTotal(const EntryList* include, const EntryList* exclude) {
-  const CallbackSlot<OperationStartFunction>& slot = callbacks.onOperationStart;
-  if (slot.function == nullptr) return;
-  const bool allowed = reader.continuationAllowed;
-  reader.continuationAllowed = true;
-  uint64_t total = 0;
-  EntryStep step;
-  while (reader.ReadNextHeader(step.Next())) {
-    const EntryRecord& record = step.record;
-    if (record.isEntry == 0 || std::strcmp(record.name, lastEntryName) == 0) continue;
-    std::memcpy(lastEntryName, record.name, sizeof lastEntryName);
-    if (selector.SelectEntry(record, include, exclude)) total += record.unpackedSize;
-  }
-  reader.continuationAllowed = allowed;
-  const int32_t code = testMode ? (reader.multiVolume ? ANNOUNCE_TEST_VOLUMES : ANNOUNCE_TEST)
-                                : (reader.multiVolume ? ANNOUNCE_EXTRACT_VOLUMES : ANNOUNCE_EXTRACT);
-  slot.function(slot.user, static_cast<uint32_t>(total), static_cast<uint32_t>(total >> 32), code);
+// The next operation starts where this one did, whichever volume it ended in.
+void VolumeSet::ReturnToFirstVolume(const VolumeMark& mark) {
+  std::memcpy(archivePath_, mark.path, sizeof mark.path);
+  volumeCounter = mark.counter;
+  reader_.archiveOffset = mark.archiveOffset;
+  reader_.archiveHeaderSize = mark.archiveHeaderSize;
+  reader_.firstEntryPosition = reader_.walkPosition = mark.firstEntryPosition;
+  reader_.encryptedHeaders = mark.encryptedHeaders;
+  reader_.solid = mark.solid;
+  reader_.multiVolume = mark.multiVolume;
+  reader_.lastVolume = mark.lastVolume;
+  reader_.hasArchiveComment = mark.hasArchiveComment;
+  reader_.continuationAllowed = false;
 }
 
 }  // namespace vzn

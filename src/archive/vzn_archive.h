@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "archive/archive_handler.h"
+#include "archive/overwrite_decision.h"
+#include "archive/volume_set.h"
 #include "fs/output_file.h"
 #include "sys/result_code.h"
 #include "unpack/unpacker.h"
@@ -20,12 +22,6 @@ constexpr int32_t ANNOUNCE_EXTRACT = 2;
 constexpr int32_t ANNOUNCE_EXTRACT_VOLUMES = 7;
 constexpr int32_t ANNOUNCE_TEST = 11;
 constexpr int32_t ANNOUNCE_TEST_VOLUMES = 13;
-
-// onOverwrite answers.
-constexpr int OVERWRITE_ANSWER_REPLACE = 0;
-constexpr int OVERWRITE_ANSWER_SKIP = 1;
-constexpr int OVERWRITE_ANSWER_STOP = 2;
-constexpr int OVERWRITE_ANSWER_RENAME = 3;
 
 class VznArchive : public ArchiveHandler {
  public:
@@ -48,21 +44,12 @@ class VznArchive : public ArchiveHandler {
   // The caller keeps its handle open until its last operation and then
   // closes it; another handle or INVALID_FILE lets the held volumes go
   // (INVALID_FILE opens by path again).
-  void HoldFirstVolume(FileHandle file);
+  void HoldFirstVolume(FileHandle file) { volumes.HoldFirstVolume(file); }
   // The volume (1 for the first file) whose signature failed the last
   // listing, or 0.
   uint32_t SignatureFailedVolume() const { return signatureFailedVolume; }
 
  protected:
-  // Where each operation begins: the first volume, its header and positions.
-  struct VolumeMark {
-    char path[PATH_BUFFER_SIZE];
-    uint32_t counter;
-    int64_t archiveOffset;
-    uint32_t archiveHeaderSize;
-    int64_t firstEntryPosition;
-    bool encryptedHeaders, solid, multiVolume, lastVolume, hasArchiveComment;
-  };
   // What the listing has learnt of a set's signatures so far.
   struct SetSignature {
     bool signedSeen;          // some volume said it is signed
@@ -81,35 +68,28 @@ class VznArchive : public ArchiveHandler {
   // it again (a retried encrypted entry), or to the end of the run.
   enum class Step { Continue, Next, Retry, End };
 
-  // vzn_archive.cpp
   void ApplyCreationOptions();
   void RunOperation(int32_t code, const EntryList* include, const EntryList* exclude);
-  // held_volumes.cpp
-  FileHandle OpenVolumeFile();
-  bool VolumeHeld() const;
-  void ReleaseHeldVolumes();
-  void MarkFirstVolume(VolumeMark& mark) const;
-  void ReturnToFirstVolume(const VolumeMark& mark);
 
-  // listing_pass.cpp
+  // The listing pass.
   void ListingPass(const EntryList* include, const EntryList* exclude, EntryList* resultList);
   void ListVolume(const EntryList* include, const EntryList* exclude, EntryList* resultList,
                   ListingState& state);
   bool OpenNextVolumeQuietly();
   void FillArchiveInfo(const EntryList* resultList, ArchiveInfo& info) const;
 
-  // signature_check.cpp
-  void VerifySignature(int64_t authBlockPosition);
-  void CheckSignature(int64_t authBlockPosition, uint8_t* buffer);
-  // set_signature.cpp
+  // The signature check of each volume and of the set.
   void CheckVolumeSignature(SetSignature& set);
   void JudgeSetSignature(const SetSignature& set);
   void FailSetSignature(int32_t code, uint32_t volume);
+  void VerifySignature(int64_t authBlockPosition);
+  void CheckSignature(int64_t authBlockPosition, uint8_t* buffer);
   void HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffer, SignedFileDigest& digest);
 
-  // extraction_run.cpp
+  // The extraction run.
   void ExtractionRun(const EntryList* include, const EntryList* exclude);
   bool OpenVolume();
+  void AnnounceVolumeTotal(const EntryList* include, const EntryList* exclude);
   void WalkVolume();
   Step ProcessEntry(const EntryRecord& record);
   bool EntryStart(const EntryRecord& record, const char* path);
@@ -118,40 +98,26 @@ class VznArchive : public ArchiveHandler {
   Step DirectoryEntry(const EntryRecord& record, const char* path);
   Step FileEntry(const EntryRecord& record, const char* path);
   bool DecodeFile(const EntryRecord& record);
+  int PrepareEntryDecryption(const EntryRecord& record, int forcePrompt);
+  int AskEntryPassword(const char* entryFileName);
   void RetryEntry();
   void Report(const EntryRecord& record, const char* path, int32_t entryResult);
   void FinishOutput(const EntryRecord& record);
   void DropBrokenOutput();
   void EndRun();
-
-  // overwrite_decision.cpp
-  int AskOverwrite(const EntryRecord& record, char* path);
-  bool NewerThanExisting(const EntryRecord& record, const char* path);
-
-  // volume_set.cpp
-  bool NextVolumeName(bool mayAsk);
-  bool AskForVolume(const char* volumeName);
   bool SwitchToNextVolume(UnpackStream& stream) override;
   bool OpenNextPart(UnpackStream& stream);
-  void AnnounceVolumeTotal(const EntryList* include, const EntryList* exclude);
-
-  // entry_password.cpp
-  int PrepareEntryDecryption(const EntryRecord& record, int forcePrompt);
-  int AskEntryPassword(const char* entryFileName);
 
   Unpacker unpacker;
+  VolumeSet volumes;
   int32_t operation;
   bool testMode;
   int retry;                      // an encrypted entry failed and is decoded again
-  uint32_t volumeCounter;
   const EntryList* runInclude;    // kept for the volume switch
   const EntryList* runExclude;
   char lastEntryName[PATH_BUFFER_SIZE];
   int32_t refusedResult;          // of the first name passed over, for the run's end
   OutputFile output;              // the output file while it is written
-  FileHandle heldFirstVolume;     // the caller's, never closed here
-  FileHandle* heldVolumes;        // by volume counter, from 1; our own
-  uint32_t heldVolumeSlots;
   uint32_t signatureFailedVolume;
 };
 

@@ -25,10 +25,9 @@ class InspectableArchive : public VznArchive {
   using VznArchive::archivePath;
   using VznArchive::creationOptions;
   using VznArchive::currentPassword;
-  using VznArchive::NextVolumeName;
   using VznArchive::options;
   using VznArchive::reader;
-  using VznArchive::volumeCounter;
+  using VznArchive::volumes;
 };
 
 struct EntryDone {

@@ -111,10 +111,10 @@ TEST_F(VolumeSetTest, ANextVolumeWithoutTheContinuedPartIs9964) {
 // The counter bounds a set that never ends.
 TEST_F(VolumeSetTest, TheVolumeCounterHasALimit) {
   archive.Open(Write(ThreeVolumes()).c_str());
-  archive.volumeCounter = VOLUME_COUNTER_LIMIT;
-  EXPECT_FALSE(archive.NextVolumeName(false));
+  archive.volumes.volumeCounter = VOLUME_COUNTER_LIMIT;
+  EXPECT_FALSE(archive.volumes.NextVolumeName(false));
   EXPECT_EQ(archive.GetResult(), 0);
-  EXPECT_FALSE(archive.NextVolumeName(true));
+  EXPECT_FALSE(archive.volumes.NextVolumeName(true));
   EXPECT_EQ(archive.GetResult(), RESULT_INVALID_DATA);
 }
 
