@@ -12,12 +12,12 @@
 #include "fs/file.h"
 #include "fs/file_identity.h"
 #include "fs/path.h"
-#include "pack/archive_writer.h"
-#include "pack/block_format.h"
-#include "pack/entry_compression.h"
-#include "pack/method_choice.h"
-#include "pack/volume_names.h"
-#include "pack/volume_sink.h"
+#include "pack/container/archive_writer.h"
+#include "pack/container/block_format.h"
+#include "pack/container/entry_compression.h"
+#include "pack/encode/method_choice.h"
+#include "pack/container/volume_names.h"
+#include "pack/container/volume_sink.h"
 
 namespace vzn::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/create_options.h"
-#include "pack/block_format.h"
-#include "pack/signing.h"
+#include "pack/container/block_format.h"
+#include "pack/keys/signing.h"
 
 namespace vzn::cli {
 

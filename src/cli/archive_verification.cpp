@@ -8,7 +8,7 @@
 
 #include "cli/archive_session.h"
 #include "cli/command.h"
-#include "pack/private_temp_folder.h"
+#include "pack/container/private_temp_folder.h"
 #include "sys/result_code.h"
 
 namespace vzn::cli {

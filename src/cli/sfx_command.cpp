@@ -19,8 +19,8 @@
 #include "cli/stub_resource_options.h"
 #include "cli/system_text.h"
 #include "fs/file.h"
-#include "pack/installer_encoding.h"
-#include "pack/payload_writer.h"
+#include "pack/installer/installer_encoding.h"
+#include "pack/installer/payload_writer.h"
 
 namespace vzn::cli {
 namespace {

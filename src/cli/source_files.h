@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/progress_bar.h"
-#include "pack/content_source.h"
+#include "pack/container/content_source.h"
 
 namespace vzn::cli {
 
