@@ -20,7 +20,7 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     std::string error;
-    if (!CreatePrivateTempFolder("vzn-verify-", &path_, &error)) throw CommandFailure{5, error};
+    if (!CreatePrivateTempFolder(&path_, &error)) throw CommandFailure{5, error};
   }
   ~ScratchFolder() {
     namespace fs = std::filesystem;

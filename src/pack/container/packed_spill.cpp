@@ -16,7 +16,7 @@ constexpr size_t kLargestPiece = size_t(1) << 30;
 
 std::shared_ptr<PackedSpill> PackedSpill::Create(std::string* error) {
   std::string folder;
-  if (!CreatePrivateTempFolder("vzn-packed-", &folder, error)) return nullptr;
+  if (!CreatePrivateTempFolder(&folder, error)) return nullptr;
   const FileHandle file = OpenFile((folder + kFileName).c_str(), "b");
   if (file == INVALID_FILE) {
     RemoveEmptyDirectory(folder.c_str());

@@ -6,9 +6,9 @@
 
 namespace vzn {
 
-// Creates <temporary folder><prefix><random hex> as a private folder and sets
-// *folder to its engine path with a trailing '\'. False with *error set when
-// it cannot be made.
-bool CreatePrivateTempFolder(const std::string& prefix, std::string* folder, std::string* error);
+// Creates a private folder of a fresh random name (fs/temp_name.h) under the
+// temporary folder and sets *folder to its engine path with a trailing '\'.
+// False with *error set when it cannot be made.
+bool CreatePrivateTempFolder(std::string* folder, std::string* error);
 
 }  // namespace vzn

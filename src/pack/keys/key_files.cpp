@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "crypto/wipe.h"
+#include "fs/owner_only_file.h"
 #include "pack/le_bytes.h"
-#include "pack/keys/owner_only_file.h"
 
 namespace vzn {
 
@@ -55,8 +55,10 @@ bool WritePrivateKeyFile(const std::string& path, const RsaPrivateKey& key, std:
   ForEachKeyField(key, [&data](const uint8_t* bytes, size_t size) {
     data.append(reinterpret_cast<const char*>(bytes), size);
   });
-  const bool written = WriteOwnerOnlyFile(path, data, error);
+  const char* reason = nullptr;
+  const bool written = WriteOwnerOnlyFile(path.c_str(), data.data(), data.size(), &reason);
   WipeBytes(&data[0], static_cast<uint32_t>(data.size()));
+  if (!written) *error = path + ": " + reason;
   return written;
 }
 
