@@ -21,6 +21,7 @@
 #include "fs/file.h"
 #include "pack/installer/installer_encoding.h"
 #include "pack/installer/payload_writer.h"
+#include "pack/job/archive_job.h"
 
 namespace vzn::cli {
 namespace {

@@ -1,15 +1,15 @@
-#include "cli/source_files.h"
+#include "pack/job/source_files.h"
 
 #include <algorithm>
 
 #include "fs/file.h"
 
-namespace vzn::cli {
+namespace vzn {
 
 struct SourceFiles::Shared {
-  explicit Shared(ProgressBar* bar) : progress(bar) {}
+  explicit Shared(JobHooks* hooks) : progress(hooks) {}
 
-  ProgressBar* progress;
+  JobHooks* progress;
   std::string openPath;
   FileHandle file = INVALID_FILE;
   std::string failedPath;
@@ -28,7 +28,7 @@ struct SourceFiles::Shared {
       file = OpenFile(path.c_str(), "r");
       if (file == INVALID_FILE) return Failed(path);
       openPath = path;
-      progress->SetItem(path);
+      progress->Item(path);
     }
     if (SeekTo(file, static_cast<int64_t>(offset), SEEK_FROM_START) < 0) return Failed(path);
     while (count > 0) {
@@ -48,7 +48,7 @@ struct SourceFiles::Shared {
   }
 };
 
-SourceFiles::SourceFiles(ProgressBar* progress) : shared_(std::make_shared<Shared>(progress)) {}
+SourceFiles::SourceFiles(JobHooks* progress) : shared_(std::make_shared<Shared>(progress)) {}
 
 ContentSource SourceFiles::Contents(const std::string& enginePath, uint64_t size) {
   std::shared_ptr<Shared> shared = shared_;
@@ -59,4 +59,4 @@ ContentSource SourceFiles::Contents(const std::string& enginePath, uint64_t size
 
 const std::string& SourceFiles::FailedPath() const { return shared_->failedPath; }
 
-}  // namespace vzn::cli
+}  // namespace vzn

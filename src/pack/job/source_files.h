@@ -1,5 +1,5 @@
 #pragma once
-// The contents of the files that create stores. The writer reads them one
+// The contents of the files that a job stores. The writer reads them one
 // after another (once for the CRC, once for the data), so one open handle at
 // a time serves all of them, and a tree of many thousand files never runs out
 // of handles.
@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "cli/progress_bar.h"
 #include "pack/container/content_source.h"
+#include "pack/job/job_hooks.h"
 
-namespace vzn::cli {
+namespace vzn {
 
 class SourceFiles {
  public:
   // progress advances with every byte read and shows the file in hand.
-  explicit SourceFiles(ProgressBar* progress);
+  explicit SourceFiles(JobHooks* progress);
 
   // enginePath's contents, size bytes long as the walk found it; a read past
   // the file's end fails.
@@ -28,4 +28,4 @@ class SourceFiles {
   std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace vzn::cli
+}  // namespace vzn
