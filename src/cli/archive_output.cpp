@@ -4,6 +4,7 @@
 
 #include "cli/archive_verification.h"
 #include "cli/progress_bar.h"
+#include "fs/file.h"
 #include "fs/file_identity.h"
 #include "pack/job/archive_job.h"
 

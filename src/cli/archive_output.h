@@ -1,7 +1,6 @@
 #pragma once
 // Where create and sfx write their archive: a file of its own or an
 // installer's file behind the stub, and the later volumes of a set.
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
