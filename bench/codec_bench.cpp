@@ -21,8 +21,8 @@
 
 #include "crypto/crc32.h"
 #include "fs/file.h"
-#include "pack/lz_encoder.h"
-#include "pack/method_choice.h"
+#include "pack/encode/lz_encoder.h"
+#include "pack/encode/method_choice.h"
 #include "unpack/unpack_stream.h"
 #include "unpack/unpacker.h"
 

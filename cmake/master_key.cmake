@@ -25,9 +25,10 @@ else()
   set(master_public "${master_dir}/master.pub")
   # Built from the key sources alone: the pack library depends on the
   # engine, which needs this key first.
-  set(pack "${PROJECT_SOURCE_DIR}/src/pack")
-  add_executable(vzn_master_keygen "${PROJECT_SOURCE_DIR}/src/tools/master_keygen.cpp" "${pack}/rsa_keygen.cpp"
-                 "${pack}/rsa_private.cpp" "${pack}/key_files.cpp" "${pack}/owner_only_file_posix.cpp")
+  set(keys "${PROJECT_SOURCE_DIR}/src/pack/keys")
+  add_executable(vzn_master_keygen "${PROJECT_SOURCE_DIR}/src/tools/master_keygen.cpp" "${keys}/rsa_keygen.cpp"
+                 "${keys}/rsa_private.cpp" "${keys}/key_files.cpp"
+                 "${PROJECT_SOURCE_DIR}/src/fs/owner_only_file_posix.cpp")
   target_link_libraries(vzn_master_keygen PRIVATE vzn_crypto vzn_sys)
   add_custom_command(OUTPUT "${master_public}"
                      COMMAND $<TARGET_FILE:vzn_master_keygen> "${master_dir}"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "pack/icon_file.h"
+#include "pack/installer/icon_file.h"
 #include "pack/le_bytes.h"
-#include "pack/pe_image.h"
-#include "pack/resource_tree.h"
-#include "pack/stub_resources.h"
+#include "pack/installer/pe_image.h"
+#include "pack/installer/resource_tree.h"
+#include "pack/installer/stub_resources.h"
 
 namespace {
 

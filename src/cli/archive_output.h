@@ -1,7 +1,6 @@
 #pragma once
 // Where create and sfx write their archive: a file of its own or an
 // installer's file behind the stub, and the later volumes of a set.
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,15 +31,10 @@ struct ArchiveOutput {
   std::function<std::string(const std::string& name)> storedName;
 };
 
-// Writes the files and folders of items, shaped by options, under a
-// temporary name beside the target, and renames the finished volumes into
-// place. A failure removes every file begun, leaves the target as it was,
-// and throws.
+// Writes the files and folders of items, shaped by options, as one job of
+// pack/job/archive_job.h, with its progress on the terminal. A failure
+// removes every file begun, leaves the target as it was, and throws.
 void WriteArchiveVolumes(const CreateOptions& options, const std::vector<SourceItem>& items,
                          const ArchiveOutput& output);
-
-// The bytes of the archive header block that WriteArchiveVolumes writes
-// first: an installer's scan must take it in whole.
-uint32_t ArchiveHeaderBlockSize();
 
 }  // namespace vzn::cli

@@ -11,8 +11,8 @@
 #include "fs/file.h"
 #include "fs/free_space.h"
 #include "fs/output_file.h"
-#include "pack/signing.h"
-#include "pack/volume_names.h"
+#include "pack/keys/signing.h"
+#include "pack/container/volume_names.h"
 #include "sys/result_code.h"
 
 namespace vzn::cli {

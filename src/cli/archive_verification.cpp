@@ -8,7 +8,7 @@
 
 #include "cli/archive_session.h"
 #include "cli/command.h"
-#include "pack/private_temp_folder.h"
+#include "pack/container/private_temp_folder.h"
 #include "sys/result_code.h"
 
 namespace vzn::cli {
@@ -20,7 +20,7 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     std::string error;
-    if (!CreatePrivateTempFolder("vzn-verify-", &path_, &error)) throw CommandFailure{5, error};
+    if (!CreatePrivateTempFolder(&path_, &error)) throw CommandFailure{5, error};
   }
   ~ScratchFolder() {
     namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/option_cursor.h"
-#include "pack/signing.h"
+#include "pack/keys/signing.h"
 
 namespace vzn::cli {
 namespace {

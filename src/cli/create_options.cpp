@@ -2,7 +2,7 @@
 
 #include "cli/size_text.h"
 #include "fs/file.h"
-#include "pack/method_choice.h"
+#include "pack/encode/method_choice.h"
 
 namespace vzn::cli {
 namespace {

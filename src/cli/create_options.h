@@ -7,8 +7,8 @@
 
 #include "cli/option_cursor.h"
 #include "cli/password_option.h"
-#include "pack/entry_compression.h"
-#include "pack/signing.h"
+#include "pack/container/entry_compression.h"
+#include "pack/keys/signing.h"
 
 namespace vzn::cli {
 

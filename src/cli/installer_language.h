@@ -3,7 +3,7 @@
 // ("en", "de") or a UTF-8 profile file, in the stub's code page.
 #include <string>
 
-#include "pack/installer_encoding.h"
+#include "pack/installer/installer_encoding.h"
 
 namespace vzn::cli {
 

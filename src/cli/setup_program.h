@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/source_walk.h"
-#include "pack/installer_encoding.h"
+#include "pack/installer/installer_encoding.h"
 
 namespace vzn::cli {
 

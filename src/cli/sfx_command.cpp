@@ -10,7 +10,6 @@
 #include "cli/archive_output.h"
 #include "cli/command.h"
 #include "cli/create_options.h"
-#include "cli/executable_file.h"
 #include "cli/installer_language.h"
 #include "cli/option_cursor.h"
 #include "cli/setup_program.h"
@@ -18,9 +17,11 @@
 #include "cli/stub_location.h"
 #include "cli/stub_resource_options.h"
 #include "cli/system_text.h"
+#include "fs/executable_file.h"
 #include "fs/file.h"
-#include "pack/installer_encoding.h"
-#include "pack/payload_writer.h"
+#include "pack/installer/installer_encoding.h"
+#include "pack/installer/payload_writer.h"
+#include "pack/job/archive_job.h"
 
 namespace vzn::cli {
 namespace {
@@ -199,7 +200,7 @@ int RunSfx(const Arguments& args) {
     return InstallerText(name, encoding, "the name '" + name + "'");
   };
   WriteArchiveVolumes(parsed.create, items, output);
-  if (!MarkExecutable(ToNativePath(installer))) {
+  if (!MarkExecutable(installer.c_str())) {
     DeletePath(installer.c_str());
     throw CommandFailure{5, "cannot make '" + parsed.installer + "' executable"};
   }

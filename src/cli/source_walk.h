@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "pack/job/archive_job.h"
 
 namespace vzn::cli {
 
-struct SourceItem {
-  std::string name;      // as stored
-  std::string diskPath;  // where it was found, engine form
-  bool directory;
-  uint32_t attributes;
-  uint32_t dosTime;  // local time of the last change
-  uint64_t size;
-};
+// The walk yields the job's items (SourceItem).
 
 // Called with each file's path on disk; true leaves the file out (the
 // archive that is being written lies inside a walked folder, for instance).

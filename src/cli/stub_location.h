@@ -3,7 +3,7 @@
 // builds, chosen by name, or any file.
 #include <string>
 
-#include "pack/installer_encoding.h"
+#include "pack/installer/installer_encoding.h"
 
 namespace vzn::cli {
 

@@ -3,9 +3,9 @@
 #include "cli/command.h"
 #include "cli/system_text.h"
 #include "cli/whole_file.h"
-#include "pack/icon_file.h"
-#include "pack/stub_resources.h"
-#include "pack/version_block.h"
+#include "pack/installer/icon_file.h"
+#include "pack/installer/stub_resources.h"
+#include "pack/installer/version_block.h"
 
 namespace vzn::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "pack/key_files.h"
-#include "pack/rsa_private.h"
+#include "pack/keys/key_files.h"
+#include "pack/keys/rsa_private.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/lz_stream_writer.h"
-#include "pack/lz_encoder.h"
+#include "pack/encode/lz_encoder.h"
 #include "unpack/lz_symbols.h"
 
 namespace vzn {

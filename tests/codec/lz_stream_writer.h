@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "crypto/test_bytes.h"
-#include "pack/bit_writer.h"
-#include "pack/prefix_code.h"
-#include "pack/range_encoder.h"
+#include "pack/encode/bit_writer.h"
+#include "pack/encode/prefix_code.h"
+#include "pack/encode/range_encoder.h"
 #include "unpack/delta_filter.h"
 #include "unpack/lz_symbols.h"
 #include "unpack/unpack_harness.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "crypto/crc32.h"
-#include "pack/bit_writer.h"
-#include "pack/prefix_code.h"
+#include "pack/encode/bit_writer.h"
+#include "pack/encode/prefix_code.h"
 #include "unpack/unpack_harness.h"
 
 namespace vzn::testing {

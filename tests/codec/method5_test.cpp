@@ -1,6 +1,6 @@
 // Method 5 round trips: what the encoder writes, the unpack step reads back
 // with the encoder's CRC.
-#include "pack/method5_encoder.h"
+#include "pack/encode/method5_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "codec/method5_stream.h"
 #include "crypto/test_bytes.h"
-#include "pack/wav_format.h"
+#include "pack/encode/wav_format.h"
 
 namespace vzn {
 namespace {

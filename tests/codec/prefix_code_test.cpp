@@ -1,4 +1,4 @@
-#include "pack/prefix_code.h"
+#include "pack/encode/prefix_code.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/bit_stream_fixture.h"
-#include "pack/bit_writer.h"
+#include "pack/encode/bit_writer.h"
 #include "unpack/huffman_table.h"
 
 namespace vzn {

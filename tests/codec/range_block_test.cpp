@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codec/bit_stream_fixture.h"
-#include "pack/bit_writer.h"
-#include "pack/range_encoder.h"
+#include "pack/encode/bit_writer.h"
+#include "pack/encode/range_encoder.h"
 #include "unpack/delta_filter.h"
 #include "unpack/range_decoder.h"
 

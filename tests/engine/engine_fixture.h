@@ -15,7 +15,7 @@
 
 #include "archive/vzn_archive.h"
 #include "fs/temp_folder.h"
-#include "pack/archive_writer.h"
+#include "pack/container/archive_writer.h"
 
 namespace vzn::testing {
 

@@ -11,8 +11,8 @@
 #include "crypto/sha256.h"
 #include "engine/engine_fixture.h"
 #include "fs/file.h"
-#include "pack/signing.h"
-#include "pack/volume_names.h"
+#include "pack/keys/signing.h"
+#include "pack/container/volume_names.h"
 #include "sys/result_code.h"
 
 namespace vzn::testing {

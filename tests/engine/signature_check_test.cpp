@@ -15,7 +15,7 @@
 #include "crypto/sha256.h"
 #include "crypto/sha512.h"
 #include "engine/engine_fixture.h"
-#include "pack/rsa_private.h"
+#include "pack/keys/rsa_private.h"
 #include "sys/result_code.h"
 
 namespace vzn::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixture.h"
-#include "pack/volume_names.h"
+#include "pack/container/volume_names.h"
 #include "sys/result_code.h"
 
 namespace vzn::testing {

@@ -11,8 +11,8 @@
 
 #include "fs/file.h"
 #include "handoff/stand_in.h"
-#include "pack/archive_writer.h"
-#include "pack/payload_writer.h"
+#include "pack/container/archive_writer.h"
+#include "pack/installer/payload_writer.h"
 #include "shell/payload_locator.h"
 #include "shell/run_state.h"
 #include "shell/scripted_front_end.h"

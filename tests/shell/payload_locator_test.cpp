@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/payload_writer.h"
+#include "pack/installer/payload_writer.h"
 #include "shell/language_table.h"
 #include "shell/run_state.h"
 #include "shell/sfx_settings.h"

@@ -1,0 +1,7 @@
+#include "fs/executable_file.h"
+
+namespace vzn {
+
+bool MarkExecutable(const char*) { return true; }
+
+}  // namespace vzn

@@ -1,0 +1,198 @@
+#include "pack/container/entry_compression.h"
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <variant>
+
+#include "crypto/crc32.h"
+#include "pack/container/block_format.h"
+#include "pack/encode/lz_encoder.h"
+#include "pack/encode/method5_encoder.h"
+#include "pack/encode/method_choice.h"
+#include "pack/container/packed_check.h"
+#include "pack/container/packed_spill.h"
+#include "unpack/unpacker.h"
+
+namespace vzn {
+namespace {
+
+// What an encoder made of one entry.
+struct Encoded {
+  uint8_t method = METHOD_STORED;
+  std::vector<uint8_t> packed;
+  uint32_t crc = 0;  // the register that decoding must end with
+  uint8_t filterHeaderFlag = 0;
+  // The entry went on from the LZ window of the entries before it, so that
+  // storing it instead would leave a gap in the window that the entries
+  // after it refer to.
+  bool continuesWindow = false;
+};
+
+void Store(EntryDescription& entry) {
+  entry.method = METHOD_STORED;
+  entry.version.reset();
+  entry.packed.reset();
+}
+
+class ArchiveCompressor {
+ public:
+  ArchiveCompressor(bool solidArchive, const CompressionSettings& settings, const PackedTamper& tamper)
+      : solidArchive_(solidArchive), settings_(settings), tamper_(tamper) {}
+
+  // entry: a file without packed data; solidFlag: whether the writer flags it
+  // as solid, which the self-check must see as an extraction sees it.
+  bool Compress(EntryDescription& entry, bool solidFlag, std::string* error) {
+    const uint64_t size = entry.contents.Size();
+    if (settings_.method == METHOD_STORED || size == 0 || size >= ENCODED_SIZE_LIMIT) {
+      Store(entry);
+      return true;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    if (!entry.contents.Read(0, data.data(), data.size())) {
+      *error = "cannot read the contents";
+      return false;
+    }
+    const uint32_t crc = Crc32Update(0xFFFFFFFF, data.data(), static_cast<uint32_t>(data.size()));
+    entry.crc = crc;  // spares the writer a second read
+    Encoded encoded = Encode(data, crc);
+    if (encoded.packed.size() >= data.size() && !encoded.continuesWindow) {
+      Store(entry);
+      return true;
+    }
+    return CheckAndSet(entry, encoded, solidFlag, error);
+  }
+
+ private:
+  Encoded Encode(const std::vector<uint8_t>& data, uint32_t crc) {
+    PcmLayout layout{};
+    const bool wav = FindWavLayout(data.data(), data.size(), &layout);
+    const uint8_t method = settings_.method.value_or(wav ? METHOD_SOUND : LzMethodForLevel(settings_.level));
+    if (method != METHOD_SOUND) return EncodeLz(data, crc, method);
+    // Named for a file that is no such WAV, method 5 takes its bytes as samples.
+    return EncodeSound(data, wav ? layout : ByteSampleLayout(data.size()));
+  }
+
+  Encoded EncodeSound(const std::vector<uint8_t>& data, const PcmLayout& layout) {
+    Method5Output output = EncodeMethod5(data.data(), data.size(), layout, Method5Options{});
+    Encoded encoded;
+    encoded.method = METHOD_SOUND;
+    encoded.packed = std::move(output.packed);
+    encoded.crc = output.crc;
+    return encoded;
+  }
+
+  Encoded EncodeLz(const std::vector<uint8_t>& data, uint32_t crc, uint8_t method) {
+    if (!lz_) {
+      LzSettings lzSettings;
+      lzSettings.dictionaryCode = settings_.dictionaryCode;
+      lzSettings.level = settings_.level;
+      lz_ = std::make_unique<LzEncoder>(lzSettings);
+    }
+    LzEntryRequest request;
+    request.callFilter = LooksExecutable(data.data(), data.size());
+    request.solid = windowKept_;
+    LzEntryOutput output = lz_->Encode(data.data(), data.size(), request);
+    Encoded encoded;
+    encoded.method = method;
+    encoded.packed = std::move(output.packed);
+    encoded.crc = crc;
+    encoded.filterHeaderFlag = output.filterHeaderFlag;
+    encoded.continuesWindow = windowKept_;
+    return encoded;
+  }
+
+  // Puts the packed data aside and decodes it as an extraction would; what
+  // passes goes into the entry, what fails is stored instead where it can be.
+  bool CheckAndSet(EntryDescription& entry, Encoded& encoded, bool solidFlag, std::string* error) {
+    if (tamper_) tamper_(entry, encoded.packed);
+    if (!spill_ && !(spill_ = PackedSpill::Create(error))) return false;
+    uint64_t offset = 0;
+    if (!spill_->Append(encoded.packed, &offset, error)) return false;
+    const bool lz = encoded.method != METHOD_SOUND;
+    const uint32_t dictionary = lz ? settings_.dictionaryCode << ENTRY_DICTIONARY_SHIFT : 0u;
+    const uint32_t flags = (solidFlag ? ENTRY_SOLID : 0u) | dictionary;
+    const UnpackEntry facts = {VERSION_COMPRESSED, encoded.method, flags, encoded.filterHeaderFlag,
+                               0, encoded.crc, encoded.packed.size(), entry.contents.Size()};
+    const FileHandle packedFile = spill_->PositionedAt(offset);
+    if (packedFile == INVALID_FILE) {
+      *error = "cannot read back the temporary file";
+      return false;
+    }
+    const int32_t result = check_.Decode(packedFile, facts);
+    if (result == RESULT_OUT_OF_MEMORY) {
+      *error = "not enough memory to check the packed data";
+      return false;
+    }
+    if (result != 0) return Refuse(entry, encoded, result, error);
+    if (lz && solidArchive_) windowKept_ = true;
+    entry.method = encoded.method;
+    entry.version = VERSION_COMPRESSED;
+    entry.crc = encoded.crc;
+    entry.filterHeaderFlag = encoded.filterHeaderFlag;
+    if (lz) entry.dictionaryCode = static_cast<uint8_t>(settings_.dictionaryCode);
+    entry.packed = spill_->Source(offset, encoded.packed.size());
+    return true;
+  }
+
+  // Packed data that does not decode to the entry's contents is an encoder
+  // fault. The entry is stored unless later entries depend on it.
+  bool Refuse(EntryDescription& entry, const Encoded& encoded, int32_t result, std::string* error) {
+    const std::string fault = "its method " + std::to_string(encoded.method) +
+                              " data did not decode to its contents (result " + std::to_string(result) +
+                              "), an encoder fault";
+    if (encoded.continuesWindow) {
+      *error = fault + "; the solid run cannot go on without it: write the archive without --solid or with -m 0";
+      return false;
+    }
+    Warn("'" + entry.name + "' is stored: " + fault);
+    // An extraction's LZ decoder never sees a stored entry.
+    if (encoded.method != METHOD_SOUND) check_.Restart();
+    Store(entry);
+    return true;
+  }
+
+  void Warn(const std::string& text) const {
+    if (settings_.onWarning) settings_.onWarning(text);
+    else std::fprintf(stderr, "warning: %s\n", text.c_str());
+  }
+
+  const bool solidArchive_;
+  const CompressionSettings& settings_;
+  const PackedTamper& tamper_;
+  std::shared_ptr<PackedSpill> spill_;
+  std::unique_ptr<LzEncoder> lz_;
+  // An LZ entry of a solid run is in the archive: the LZ entries after it
+  // continue its window. Until then each starts afresh, as the reader's
+  // decoder does for the first LZ entry it meets.
+  bool windowKept_ = false;
+  PackedCheck check_;
+};
+
+}  // namespace
+
+bool CompressEntries(ArchiveDescription& archive, const CompressionSettings& settings, std::string* error,
+                     const PackedTamper& tamper) {
+  const bool known = (!settings.method || *settings.method <= METHOD_SOUND) && settings.level >= 1 &&
+                     settings.level <= 9 && settings.dictionaryCode <= LARGEST_DICTIONARY_CODE;
+  if (!known) {
+    *error = "compression settings out of range: method 0 to 5, level 1 to 9, dictionary code 0 to 7";
+    return false;
+  }
+  ArchiveCompressor compressor(archive.solid, settings, tamper);
+  bool fileBefore = false;  // the writer flags every file after the first of a solid archive
+  for (ArchiveItem& item : archive.items) {
+    EntryDescription* entry = std::get_if<EntryDescription>(&item);
+    if (entry == nullptr || entry->directory) continue;
+    const bool solidFlag = archive.solid && fileBefore;
+    fileBefore = true;
+    if (entry->packed) continue;
+    if (!compressor.Compress(*entry, solidFlag, error)) {
+      *error = "entry " + entry->name + ": " + *error;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vzn

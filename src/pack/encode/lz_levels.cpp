@@ -1,0 +1,52 @@
+#include "pack/encode/lz_levels.h"
+
+#include <algorithm>
+
+namespace vzn::lz {
+namespace {
+
+struct LevelRow {
+  MatchFinderSettings::Kind kind;
+  uint32_t depth;
+  uint32_t niceLength;
+  uint32_t lazySteps;
+  uint32_t optimalPasses;
+  bool rangeBlocks;
+};
+
+constexpr MatchFinderSettings::Kind kChains = MatchFinderSettings::Kind::HashChain;
+constexpr MatchFinderSettings::Kind kTrees = MatchFinderSettings::Kind::BinaryTree;
+
+// Measured on a mix of executables, libraries, text and pictures: the lazy
+// levels gain little beyond depth 32, the optimal ones lose when a match
+// shorter than about 64 bytes is taken without a choice. Range-coded blocks
+// make noisy pictures a third smaller but decode at a quarter of the speed
+// of prefix-coded ones, so only the levels that put size first use them.
+constexpr LevelRow kLevels[9] = {
+    // finder, depth, nice length, lazy steps, optimal passes, range blocks
+    {kChains, 4, 16, 0, 0, false},
+    {kChains, 8, 24, 0, 0, false},
+    {kChains, 8, 32, 1, 0, false},
+    {kChains, 16, 48, 1, 0, false},
+    {kChains, 24, 64, 1, 0, false},
+    {kChains, 32, 128, 1, 0, false},
+    {kTrees, 24, 48, 0, 1, true},
+    {kTrees, 48, 64, 0, 1, true},
+    {kTrees, 96, 96, 0, 2, true},
+};
+
+}  // namespace
+
+LevelPlan PlanForLevel(int level) {
+  const LevelRow& row = kLevels[std::clamp(level, 1, 9) - 1];
+  LevelPlan plan;
+  plan.finder.kind = row.kind;
+  plan.finder.depth = row.depth;
+  plan.finder.niceLength = row.niceLength;
+  plan.lazySteps = row.lazySteps;
+  plan.optimalPasses = row.optimalPasses;
+  plan.rangeBlocks = row.rangeBlocks;
+  return plan;
+}
+
+}  // namespace vzn::lz

@@ -1,0 +1,23 @@
+#pragma once
+// The sample section of method 5 for 16-bit samples: blocks of up to 384
+// samples per channel, each channel's residuals Rice-coded under the
+// predictor kind and parameter that cost the fewest bits, and for two
+// channels the stereo mode that costs the fewest.
+#include <cstdint>
+#include <vector>
+
+#include "pack/encode/bit_writer.h"
+#include "pack/encode/method5_encoder.h"
+
+namespace vzn {
+
+// The lengths of the blocks that carry sampleBytes, as the reader's loop
+// takes them: it reads blocks while 4 bytes are left, so the bytes after
+// the last block (a byte, a single sample, half a frame) must travel raw.
+std::vector<uint32_t> PlanSampleBlocks(uint32_t sampleBytes, uint8_t channels, uint32_t blockLength);
+
+// Writes the planned blocks over samples: little-endian, interleaved.
+void WriteSampleSection(BitWriter& writer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+                        uint8_t channels, const Method5Options& options);
+
+}  // namespace vzn
