@@ -22,7 +22,7 @@ int VznArchive::PrepareEntryDecryption(const EntryRecord& record, int forcePromp
     if (AskEntryPassword(fileName) == 0) return 0;
   }
   const auto length = static_cast<uint32_t>(strnlen(currentPassword, PATH_CAPACITY));
-  if (DeriveEntryKey(currentPassword, length, record.encryption, unpacker.DecryptContext()) != 1) {
+  if (DeriveEntryKey(currentPassword, length, record.encryption, packedSource.DecryptContext()) != 1) {
     Fail(RESULT_INVALID_ARGUMENTS);
     return 0;
   }

@@ -214,7 +214,7 @@ bool VznArchive::DecodeFile(const EntryRecord& record) {
     if (!keyReady) Fail(RESULT_ENCRYPTED_CHECKSUM_ERROR);
   }
   continuation = (record.flags & ENTRY_CONTINUES_IN_NEXT) != 0 ? 1 : 0;
-  if (keyReady) unpacker.DecodeEntry(UnpackEntryOf(record));
+  if (keyReady) unpacker.DecodeEntry(UnpackEntryOf(record), packedSource, outputSink);
   return keyReady;
 }
 

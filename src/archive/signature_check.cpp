@@ -14,6 +14,7 @@
 #include "crypto/sha256.h"
 #include "crypto/wipe.h"
 #include "sys/result_code.h"
+#include "unpack/unpack_stream.h"
 
 namespace vzn {
 
@@ -77,9 +78,7 @@ static int32_t CheckChain(const AuthenticityBlock& block, const uint8_t* digest,
 // A read error ends the check as a file that cannot be vouched for; a short
 // file simply yields a digest that does not match.
 void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffer, SignedFileDigest& digest) {
-  UnpackStream& stream = unpacker.Stream();
-  stream.bytesProduced = 0;
-  stream.unpackedSize = length;
+  int64_t hashed = 0;
   if (SeekTo(file, 0, SEEK_FROM_START) != 0) Fail(RESULT_SIGNATURE_MISMATCH);
   int64_t remaining = length;
   while (remaining > 0 && resultCode == 0) {
@@ -91,9 +90,8 @@ void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffe
     }
     if (got == 0) return;
     FileDigestUpdate(digest, buffer, static_cast<uint32_t>(got));
-    stream.bytesProduced += got;
-    stream.lastChunkSize = static_cast<int32_t>(got);
-    unpacker.ReportProgress();
+    hashed += got;
+    if (!ReportProgressToCaller(ProgressPercent(hashed, length), static_cast<int32_t>(got))) Fail(RESULT_STOPPED);
     remaining -= got;
   }
 }
@@ -126,18 +124,11 @@ void VznArchive::CheckSignature(int64_t authBlockPosition, uint8_t* buffer) {
   if (result != 0) Fail(result);
 }
 
-// The progress counters belong to the entry runs; they are lent for the
-// check and given back.
 void VznArchive::VerifySignature(int64_t authBlockPosition) {
   if (resultCode != 0) return;
   auto* buffer = static_cast<uint8_t*>(std::malloc(SIGNATURE_READ_SIZE));
   if (buffer == nullptr) return Fail(RESULT_OUT_OF_MEMORY);
-  UnpackStream& stream = unpacker.Stream();
-  const int64_t savedProduced = stream.bytesProduced;
-  const int64_t savedSize = stream.unpackedSize;
   CheckSignature(authBlockPosition, buffer);
-  stream.bytesProduced = savedProduced;
-  stream.unpackedSize = savedSize;
   std::free(buffer);
 }
 

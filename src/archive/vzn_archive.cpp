@@ -16,7 +16,9 @@ constexpr uint32_t CREATION_KIND_AES_256_FIRST = 3;
 constexpr uint32_t CREATION_KIND_AES_256_LAST = 4;
 
 VznArchive::VznArchive()
-    : unpacker(*this),
+    : unpacker(resultCode),
+      packedSource(*this),
+      outputSink(*this),
       operation(0),
       testMode(false),
       retry(0),

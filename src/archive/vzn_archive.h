@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "archive/archive_handler.h"
+#include "archive/output_sink.h"
+#include "archive/packed_source.h"
 #include "fs/output_file.h"
 #include "sys/result_code.h"
 #include "unpack/unpacker.h"
@@ -140,6 +142,8 @@ class VznArchive : public ArchiveHandler {
   int AskEntryPassword(const char* entryFileName);
 
   Unpacker unpacker;
+  ArchivePackedSource packedSource;  // the unpack step's ends
+  ArchiveOutputSink outputSink;
   int32_t operation;
   bool testMode;
   int retry;                      // an encrypted entry failed and is decoded again

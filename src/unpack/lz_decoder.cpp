@@ -55,7 +55,6 @@ bool LzDecoder::Create() {
 }
 
 void LzDecoder::Run(uint32_t filterHeaderFlag, bool solid, uint32_t dictionarySize) {
-  reader_.Start();
   if (!solid) ForgetWindow();
   // A solid entry with a smaller window than the entry before it may find
   // the positions beyond its window's end, which the format gives no meaning.

@@ -5,7 +5,7 @@
 namespace vzn {
 
 // Method 0: the packed bytes are the contents. The sizes come from the
-// entry's headers: the copy ends when the file does, whatever they claim, and
+// entry's headers: the copy ends when the data does, whatever they claim, and
 // packed bytes beyond the unpacked size are read and dropped.
 void Unpacker::CopyStored() {
   if (!copyBuffer_) copyBuffer_ = static_cast<uint8_t*>(std::malloc(COPY_BUFFER_SIZE));
@@ -15,14 +15,14 @@ void Unpacker::CopyStored() {
   }
   int64_t remaining = stream_.unpackedSize;
   while (stream_.packedLeft > 0) {
-    // -1: the volume switch has set the result; 0: the file ends early, and
-    // the CRC check reports it.
+    // -1: the source has set the result; 0: the data ends early, and the
+    // CRC check reports it.
     const int64_t read = ReadPacked(copyBuffer_, COPY_BUFFER_SIZE);
     if (read <= 0) return;
     const uint32_t kept = uint32_t(read < remaining ? read : remaining);
     remaining -= kept;
     OutputChunk(copyBuffer_, kept);
-    if (host_.resultCode != 0) return;
+    if (resultCode_ != 0) return;
   }
 }
 

@@ -57,7 +57,7 @@ bool Unpacker::StartRun() {
     Fail(RESULT_OUT_OF_MEMORY);
     return false;
   }
-  bitReader_ = new (block) BitReader(*this);
+  bitReader_ = new (block) BitReader();
   return true;
 }
 
@@ -76,17 +76,20 @@ void Unpacker::Release() {
   copyBuffer_ = nullptr;
 }
 
-void Unpacker::DecodeEntry(const UnpackEntry& entry) {
+void Unpacker::DecodeEntry(const UnpackEntry& entry, PackedSource& source, DecodedSink& sink) {
   writeFailed_ = false;
   if (entry.version != kVersionWithDecoders && entry.version != kVersionStoredOnly) {
     Fail(RESULT_UNKNOWN_FORMAT);
     return;
   }
+  source_ = &source;
+  sink_ = &sink;
   FillStream(entry);
   RunMethod(entry);
   // The CRC covers every part; the header of the last part holds it.
-  if (host_.continuation) return;
-  JudgeCrc(entry);
+  if (!source.Continues()) JudgeCrc(entry);
+  source_ = nullptr;
+  sink_ = nullptr;
 }
 
 void Unpacker::FillStream(const UnpackEntry& entry) {
@@ -118,7 +121,7 @@ void Unpacker::RunMethod(const UnpackEntry& entry) {
 // happens to match what came must not pass it. A part that continues in the
 // next volume, or continues an earlier one, holds only some of the bytes.
 bool Unpacker::StoredDataEndedEarly(const UnpackEntry& entry) const {
-  if (host_.continuation || (entry.flags & kFlagContinuedFromPrevious) != 0) return false;
+  if (source_->Continues() || (entry.flags & kFlagContinuedFromPrevious) != 0) return false;
   return stream_.bytesProduced < stream_.unpackedSize;
 }
 
@@ -128,12 +131,14 @@ void Unpacker::DecodeCompressed(const UnpackEntry& entry) {
   if (entry.method == kMethodPcm) {
     if (!method5Decoder_) method5Decoder_ = CreateDecoder<Method5Decoder>(*this);
     if (!method5Decoder_) return Fail(RESULT_OUT_OF_MEMORY);
+    bitReader_->Start(*source_, stream_);
     return method5Decoder_->Run();
   }
   const uint32_t dictionaryCode = (entry.flags >> 8) & 0xF;
   if (dictionaryCode > kLargestDictionaryCode) return Fail(RESULT_INVALID_DATA);
   if (!lzDecoder_) lzDecoder_ = CreateDecoder<LzDecoder>(*this);
   if (!lzDecoder_) return Fail(RESULT_OUT_OF_MEMORY);
+  bitReader_->Start(*source_, stream_);
   lzDecoder_->Run(entry.filterHeaderFlag, (entry.flags & kFlagSolid) != 0,
                   uint32_t(1) << (dictionaryCode + 15));
 }
@@ -142,10 +147,10 @@ void Unpacker::DecodeCompressed(const UnpackEntry& entry) {
 // failed write (the data may be whole; the output is not): the exception to
 // the failure rule that sys/result_code.h states.
 void Unpacker::JudgeCrc(const UnpackEntry& entry) {
-  if (stream_.crc == stream_.expectedCrc || host_.resultCode == RESULT_STOPPED || writeFailed_) return;
-  host_.resultCode = entry.encryption != 0 ? RESULT_ENCRYPTED_CHECKSUM_ERROR : RESULT_CHECKSUM_ERROR;
+  if (stream_.crc == stream_.expectedCrc || resultCode_ == RESULT_STOPPED || writeFailed_) return;
+  resultCode_ = entry.encryption != 0 ? RESULT_ENCRYPTED_CHECKSUM_ERROR : RESULT_CHECKSUM_ERROR;
 }
 
-void Unpacker::Fail(int32_t code) { RecordFailure(host_.resultCode, code); }
+void Unpacker::Fail(int32_t code) { RecordFailure(resultCode_, code); }
 
 }  // namespace vzn
