@@ -131,7 +131,7 @@ void Unpacker::CopyStored() {
   while (stream_.packedLeft > 0) {
     // -1: the source has set the result; 0: the data ends early, and the
     // CRC check reports it.
-    const int64_t read = ReadPacked(copyBuffer_, COPY_BUFFER_SIZE);
+    const int64_t read = source_->ReadPacked(stream_, copyBuffer_, COPY_BUFFER_SIZE);
     if (read <= 0) return;
     const uint32_t kept = uint32_t(read < remaining ? read : remaining);
     remaining -= kept;

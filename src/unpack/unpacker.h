@@ -39,9 +39,6 @@ class Unpacker {
   // outcome is the result code. The ends are used only during the call.
   void DecodeEntry(const UnpackEntry& entry, PackedSource& source, DecodedSink& sink);
 
-  // The source's ReadPacked, for the entry in hand.
-  int64_t ReadPacked(uint8_t* destination, uint32_t count) { return source_->ReadPacked(stream_, destination, count); }
-
   // The output step: WriteOutput, then CountOutput.
   void OutputChunk(const uint8_t* bytes, uint32_t count);
   // Hands the chunk to the sink (a failed write sets its code) and runs the CRC.
@@ -54,8 +51,6 @@ class Unpacker {
   // Counts produced bytes and reports progress; decoders with a reporting
   // cadence of their own call it at that cadence.
   void CountOutput(uint32_t count);
-  // False, with result 2926, when the caller asks to stop.
-  bool ReportProgress();
 
   // The sticky result code: decoders stop at their next check once it is
   // not 0, and set it through Fail (the rule of sys/result_code.h).
@@ -71,6 +66,8 @@ class Unpacker {
   void DecodeCompressed(const UnpackEntry& entry);
   void CopyStored();
   bool StoredDataEndedEarly(const UnpackEntry& entry) const;
+  // False, with result 2926, when the caller asks to stop.
+  bool ReportProgress();
   void JudgeCrc(const UnpackEntry& entry);
 
   int32_t& resultCode_;
