@@ -34,7 +34,7 @@ struct UnpackStream {
 
 // Where the packed bytes of the entry in hand come from. Called once per
 // buffer (16,384 bytes for the bit reader's first fill, 16,352 per refill,
-// 65,536 for stored data), never per byte.
+// the stored copy's buffer of 1 MiB), never per byte.
 class PackedSource {
  public:
   // Up to count packed bytes into destination, counting stream.packedLeft
