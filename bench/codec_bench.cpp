@@ -15,14 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/crc32.h"
-#include "fs/file.h"
 #include "pack/encode/lz_encoder.h"
 #include "pack/encode/method_choice.h"
+#include "unpack/memory_ends.h"
 #include "unpack/unpack_stream.h"
 #include "unpack/unpacker.h"
 
@@ -76,40 +76,26 @@ void Finish(benchmark::State& state, uint64_t packedSize) {
 }
 
 // ---- Ours: every file one entry of a default-level archive, through the
-// real unpack step in discard mode (decode and check the CRC, write nothing).
+// real unpack step from memory (decode and check the CRC, keep nothing).
 
 constexpr uint32_t kDictionaryCode = 7;  // 4 MiB
 constexpr uint32_t kVersion = 11;
 
 struct PackedEntry {
-  int64_t offset;
-  uint64_t packedSize;
+  Bytes packed;
   uint64_t unpackedSize;
   uint32_t crc;
   uint32_t filterHeaderFlag;
 };
 
-// The packed entries, back to back in a temporary file that the decoder
-// reads as its archive; removed at exit.
 struct PackedArchive {
-  std::string path;
   std::vector<PackedEntry> entries;
   uint64_t packedSize = 0;
-  ~PackedArchive() {
-    if (!path.empty()) std::filesystem::remove(path);
-  }
 };
-
-std::string TemporaryPath() {
-  std::random_device random;
-  return (std::filesystem::temp_directory_path() / ("vzn_codec_bench_" + std::to_string(random()))).string();
-}
 
 const PackedArchive& OurArchive() {
   static const PackedArchive archive = [] {
     PackedArchive packed;
-    packed.path = TemporaryPath();
-    std::ofstream out(packed.path, std::ios::binary);
     vzn::LzSettings settings;
     settings.dictionaryCode = kDictionaryCode;
     vzn::LzEncoder encoder(settings);
@@ -118,40 +104,29 @@ const PackedArchive& OurArchive() {
       // encoder drops it where it does not pass).
       vzn::LzEntryRequest request;
       request.callFilter = vzn::LooksExecutable(file.data(), file.size());
-      const vzn::LzEntryOutput output = encoder.Encode(file.data(), file.size(), request);
+      vzn::LzEntryOutput output = encoder.Encode(file.data(), file.size(), request);
       const uint32_t crc =
           file.empty() ? 0xFFFFFFFF : vzn::Crc32Update(0xFFFFFFFF, file.data(), uint32_t(file.size()));
-      packed.entries.push_back(
-          {int64_t(packed.packedSize), output.packed.size(), file.size(), crc, output.filterHeaderFlag});
-      out.write(reinterpret_cast<const char*>(output.packed.data()), std::streamsize(output.packed.size()));
       packed.packedSize += output.packed.size();
+      packed.entries.push_back({std::move(output.packed), file.size(), crc, output.filterHeaderFlag});
     }
     return packed;
   }();
   return archive;
 }
 
-// One volume, no caller to ask: the archive object's part reduced to what
-// decoding needs.
-class BenchHost final : public vzn::UnpackHost {
- public:
-  ~BenchHost() {
-    if (archiveFile != vzn::INVALID_FILE) vzn::CloseFile(archiveFile);
-  }
-  bool SwitchToNextVolume(vzn::UnpackStream&) override { return false; }
-  bool ReportProgressToCaller(int32_t, int32_t) override { return true; }
-};
-
 // False when an entry does not decode to its CRC.
-bool DecodeArchive(const PackedArchive& archive, BenchHost& host, vzn::Unpacker& unpacker) {
+bool DecodeArchive(const PackedArchive& archive, int32_t& resultCode, vzn::Unpacker& unpacker) {
   // Methods 1 to 4 decode alike: the number is the one of the default level.
   const uint32_t method = vzn::LzMethodForLevel(vzn::LzSettings().level);
   for (const PackedEntry& entry : archive.entries) {
-    host.resultCode = 0;
-    vzn::SeekTo(host.archiveFile, entry.offset, vzn::SEEK_FROM_START);
+    resultCode = 0;
+    vzn::MemorySource source(entry.packed.data(), entry.packed.size());
+    vzn::DiscardingSink sink;
     unpacker.DecodeEntry({kVersion, method, kDictionaryCode << 8, entry.filterHeaderFlag, 0, entry.crc,
-                          entry.packedSize, entry.unpackedSize});
-    if (host.resultCode != 0) return false;
+                          entry.packed.size(), entry.unpackedSize},
+                         source, sink);
+    if (resultCode != 0) return false;
   }
   return true;
 }
@@ -159,17 +134,15 @@ bool DecodeArchive(const PackedArchive& archive, BenchHost& host, vzn::Unpacker&
 void OursDecode(benchmark::State& state) {
   if (!CorpusReady(state)) return;
   const PackedArchive& archive = OurArchive();
-  BenchHost host;
-  host.discard = 1;
-  host.archiveFile = vzn::OpenFile(archive.path.c_str(), "r");
-  vzn::Unpacker unpacker(host);
-  if (host.archiveFile == vzn::INVALID_FILE || !unpacker.StartRun()) {
-    state.SkipWithError("cannot open the packed corpus");
+  int32_t resultCode = 0;
+  vzn::Unpacker unpacker(resultCode);
+  if (!unpacker.StartRun()) {
+    state.SkipWithError("not enough memory for the decoders");
     return;
   }
   for (auto _ : state) {
-    if (!DecodeArchive(archive, host, unpacker)) {
-      state.SkipWithError(("an entry failed with result " + std::to_string(host.resultCode)).c_str());
+    if (!DecodeArchive(archive, resultCode, unpacker)) {
+      state.SkipWithError(("an entry failed with result " + std::to_string(resultCode)).c_str());
       break;
     }
   }

@@ -7,7 +7,7 @@
 // 16 MiB); byte 7 how much of the rest the first entry gets, in 256ths.
 #include <cstdint>
 
-#include "fuzz_input_file.h"
+#include "unpack/memory_ends.h"
 #include "unpack/unpack_stream.h"
 #include "unpack/unpacker.h"
 
@@ -18,15 +18,6 @@ constexpr uint32_t kVersion = 11;
 constexpr uint32_t kMethod = 3;
 constexpr uint32_t kFlagSolid = 0x4;
 
-class FuzzHost : public vzn::UnpackHost {
- public:
-  bool SwitchToNextVolume(vzn::UnpackStream&) override {
-    resultCode = 9952;
-    return false;
-  }
-  bool ReportProgressToCaller(int32_t, int32_t) override { return true; }
-};
-
 uint32_t Size24(const uint8_t* bytes) { return bytes[0] | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16; }
 
 }  // namespace
@@ -35,8 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes) return 0;
   const uint8_t* packed = data + kHeaderBytes;
   const size_t packedSize = size - kHeaderBytes;
-  const char* path = vzn::fuzzing::WriteInputFile("lz", packed, packedSize);
-  if (!path) return 0;
 
   const uint32_t dictionaryCode = data[0] & 7;
   const uint32_t filterHeaderFlag = (data[0] >> 3) & 1;
@@ -48,23 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        Size24(data + 4)},
   };
 
-  FuzzHost host;
-  host.discard = 1;
-  host.archiveFile = vzn::OpenFile(path, "r");
-  if (host.archiveFile != vzn::INVALID_FILE) {
-    vzn::Unpacker unpacker(host);
-    if (unpacker.StartRun()) {
-      int64_t offset = 0;
-      for (int i = 0; i < (twoEntries ? 2 : 1); ++i) {
-        host.resultCode = 0;
-        vzn::SeekTo(host.archiveFile, offset, vzn::SEEK_FROM_START);
-        unpacker.DecodeEntry(entries[i]);
-        offset += int64_t(entries[i].packedSize);
-      }
+  int32_t resultCode = 0;
+  vzn::Unpacker unpacker(resultCode);
+  if (unpacker.StartRun()) {
+    size_t offset = 0;
+    for (int i = 0; i < (twoEntries ? 2 : 1); ++i) {
+      resultCode = 0;
+      vzn::MemorySource source(packed + offset, packedSize - offset);
+      vzn::DiscardingSink sink;
+      unpacker.DecodeEntry(entries[i], source, sink);
+      offset += size_t(entries[i].packedSize);
     }
-    unpacker.EndRun();
-    vzn::CloseFile(host.archiveFile);
   }
-  vzn::DeletePath(path);
+  unpacker.EndRun();
   return 0;
 }

@@ -11,8 +11,8 @@
 #include "archive/entry_selection.h"
 #include "archive/extract_callbacks.h"
 #include "archive/header_decryption.h"
+#include "archive/unpack_host.h"
 #include "sys/result_code.h"
-#include "unpack/unpack_stream.h"
 
 namespace vzn {
 

@@ -13,6 +13,7 @@
 #include "crypto/sha256.h"
 #include "crypto/wipe.h"
 #include "sys/result_code.h"
+#include "unpack/unpack_stream.h"
 
 namespace vzn {
 

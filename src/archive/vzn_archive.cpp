@@ -19,6 +19,7 @@
 #include "fs/file_identity.h"
 #include "fs/path.h"
 #include "sys/result_code.h"
+#include "unpack/unpack_stream.h"
 
 namespace vzn {
 
@@ -28,8 +29,10 @@ constexpr uint32_t CREATION_KIND_AES_256_FIRST = 3;
 constexpr uint32_t CREATION_KIND_AES_256_LAST = 4;
 
 VznArchive::VznArchive()
-    : unpacker(*this),
+    : unpacker(resultCode),
       volumes(resultCode, archivePath, reader, callbacks),
+      packedSource(*this),
+      outputSink(*this),
       operation(0),
       testMode(false),
       retry(0),
@@ -350,18 +353,11 @@ void VznArchive::FailSetSignature(int32_t code, uint32_t volume) {
   Fail(code);
 }
 
-// The progress counters belong to the entry runs; they are lent for the
-// check and given back.
 void VznArchive::VerifySignature(int64_t authBlockPosition) {
   if (resultCode != 0) return;
   auto* buffer = static_cast<uint8_t*>(std::malloc(SIGNATURE_READ_SIZE));
   if (buffer == nullptr) return Fail(RESULT_OUT_OF_MEMORY);
-  UnpackStream& stream = unpacker.Stream();
-  const int64_t savedProduced = stream.bytesProduced;
-  const int64_t savedSize = stream.unpackedSize;
   CheckSignature(authBlockPosition, buffer);
-  stream.bytesProduced = savedProduced;
-  stream.unpackedSize = savedSize;
   std::free(buffer);
 }
 
@@ -396,9 +392,7 @@ void VznArchive::CheckSignature(int64_t authBlockPosition, uint8_t* buffer) {
 // A read error ends the check as a file that cannot be vouched for; a short
 // file simply yields a digest that does not match.
 void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffer, SignedFileDigest& digest) {
-  UnpackStream& stream = unpacker.Stream();
-  stream.bytesProduced = 0;
-  stream.unpackedSize = length;
+  int64_t hashed = 0;
   if (SeekTo(file, 0, SEEK_FROM_START) != 0) Fail(RESULT_SIGNATURE_MISMATCH);
   int64_t remaining = length;
   while (remaining > 0 && resultCode == 0) {
@@ -410,9 +404,8 @@ void VznArchive::HashSignedBytes(FileHandle file, int64_t length, uint8_t* buffe
     }
     if (got == 0) return;
     FileDigestUpdate(digest, buffer, static_cast<uint32_t>(got));
-    stream.bytesProduced += got;
-    stream.lastChunkSize = static_cast<int32_t>(got);
-    unpacker.ReportProgress();
+    hashed += got;
+    if (!ReportProgressToCaller(ProgressPercent(hashed, length), static_cast<int32_t>(got))) Fail(RESULT_STOPPED);
     remaining -= got;
   }
 }
@@ -644,7 +637,7 @@ bool VznArchive::DecodeFile(const EntryRecord& record) {
     if (!keyReady) Fail(RESULT_ENCRYPTED_CHECKSUM_ERROR);
   }
   continuation = (record.flags & ENTRY_CONTINUES_IN_NEXT) != 0 ? 1 : 0;
-  if (keyReady) unpacker.DecodeEntry(UnpackEntryOf(record));
+  if (keyReady) unpacker.DecodeEntry(UnpackEntryOf(record), packedSource, outputSink);
   return keyReady;
 }
 
@@ -661,7 +654,7 @@ int VznArchive::PrepareEntryDecryption(const EntryRecord& record, int forcePromp
     if (AskEntryPassword(fileName) == 0) return 0;
   }
   const auto length = static_cast<uint32_t>(strnlen(currentPassword, PATH_CAPACITY));
-  if (DeriveEntryKey(currentPassword, length, record.encryption, unpacker.DecryptContext()) != 1) {
+  if (DeriveEntryKey(currentPassword, length, record.encryption, packedSource.DecryptContext()) != 1) {
     Fail(RESULT_INVALID_ARGUMENTS);
     return 0;
   }

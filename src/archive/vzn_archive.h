@@ -6,6 +6,8 @@
 #include "archive/archive_handler.h"
 #include "archive/overwrite_decision.h"
 #include "archive/volume_set.h"
+#include "archive/output_sink.h"
+#include "archive/packed_source.h"
 #include "fs/output_file.h"
 #include "sys/result_code.h"
 #include "unpack/unpacker.h"
@@ -110,6 +112,8 @@ class VznArchive : public ArchiveHandler {
 
   Unpacker unpacker;
   VolumeSet volumes;
+  ArchivePackedSource packedSource;  // the unpack step's ends
+  ArchiveOutputSink outputSink;
   int32_t operation;
   bool testMode;
   int retry;                      // an encrypted entry failed and is decoded again

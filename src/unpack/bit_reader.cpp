@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "unpack/unpacker.h"
-
 namespace vzn {
 
 // A short read leaves the words beyond it as they were; the entry's CRC then
 // shows the damage.
-void BitReader::Start() {
-  source_.ReadPacked(reinterpret_cast<uint8_t*>(words_), FILL_BYTES);
+void BitReader::Start(PackedSource& source, UnpackStream& stream) {
+  source_ = &source;
+  stream_ = &stream;
+  source.ReadPacked(stream, reinterpret_cast<uint8_t*>(words_), FILL_BYTES);
   emptyRefills_ = 0;
   cursor_.index_ = 0;
   cursor_.offset_ = 0;
@@ -19,7 +19,9 @@ void BitReader::Start() {
 
 void BitReader::Refill() {
   std::memcpy(words_, words_ + REFILL_INDEX, KEPT_WORDS * sizeof words_[0]);
-  if (source_.ReadPacked(reinterpret_cast<uint8_t*>(words_ + KEPT_WORDS), REFILL_BYTES) <= 0) ++emptyRefills_;
+  if (source_->ReadPacked(*stream_, reinterpret_cast<uint8_t*>(words_ + KEPT_WORDS), REFILL_BYTES) <= 0) {
+    ++emptyRefills_;
+  }
 }
 
 }  // namespace vzn

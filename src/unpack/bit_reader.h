@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "crypto/byte_order.h"
+#include "unpack/unpack_stream.h"
 
 namespace vzn {
 
 class BitReader;
-class Unpacker;
 
 // The reader's position, small enough for a decoding loop to keep in
 // registers. Left in the reader, it would be read back from memory after
@@ -70,14 +70,15 @@ class BitReader {
   static_assert(FILL_BYTES % 16 == 0 && REFILL_BYTES % 16 == 0, "reads of whole cipher blocks");
   static_assert(FILL_BYTES == 16384 && REFILL_BYTES == 16352, "buffer of the packed stream");
 
-  // Reads through source.ReadPacked. The buffer starts zeroed, so that a short
-  // stream shows stale words, never uninitialised ones.
-  explicit BitReader(Unpacker& source) : source_(source) { cursor_.reader_ = this; }
+  // The buffer starts zeroed, so that a short stream shows stale words,
+  // never uninitialised ones.
+  BitReader() { cursor_.reader_ = this; }
   BitReader(const BitReader&) = delete;
   BitReader& operator=(const BitReader&) = delete;
 
-  // Fills the buffer from the first byte of the entry's packed data.
-  void Start();
+  // Fills the buffer from the first byte of the entry's packed data; the
+  // refills read from the same source, until the next Start.
+  void Start(PackedSource& source, UnpackStream& stream);
 
   uint32_t Window() const { return cursor_.Window(); }
   uint32_t ReadBits(uint32_t n) { return cursor_.ReadBits(n); }
@@ -106,7 +107,8 @@ class BitReader {
   // and the rest of the buffer is read anew (the cursor moves back itself).
   void Refill();
 
-  Unpacker& source_;
+  PackedSource* source_ = nullptr;
+  UnpackStream* stream_ = nullptr;
   BitCursor cursor_;
   uint32_t emptyRefills_ = 0;
   uint32_t words_[BUFFER_WORDS] = {};

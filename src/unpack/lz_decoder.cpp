@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "unpack/call_filter.h"
 #include "unpack/lz_match_copy.h"
 #include "unpack/unpacker.h"
 
@@ -18,6 +19,13 @@ constexpr uint32_t kShortestProgressInterval = 32768;
 // the reader cycles through after its end could repeat them for ever, so an
 // entry gets this many and then counts as damaged.
 constexpr uint32_t kMostIdleSteps = 1 << 16;
+
+constexpr uint32_t kBlockSymbolsBits = 15;
+constexpr uint32_t kThresholdBits = 9;
+constexpr uint32_t kRangeBytesBits = 15;
+constexpr uint32_t kFilterWordCalls = 0x2;
+constexpr uint32_t kFilterWordEntryFilter = 0x4;
+constexpr uint32_t kStartOffsetBytes = 4;
 
 // Reports at most about a hundred times per entry, and never more often than
 // every 32,768 bytes.
@@ -55,7 +63,6 @@ bool LzDecoder::Create() {
 }
 
 void LzDecoder::Run(uint32_t filterHeaderFlag, bool solid, uint32_t dictionarySize) {
-  reader_.Start();
   if (!solid) ForgetWindow();
   // A solid entry with a smaller window than the entry before it may find
   // the positions beyond its window's end, which the format gives no meaning.
@@ -81,6 +88,24 @@ void LzDecoder::ForgetWindow() {
   lastDistance_ = 0;
   std::memset(history_, 0, sizeof history_);
   filled_ = 0;
+}
+
+// The filter header comes from the packed stream; a kind or channel count
+// that the delta filter does not know makes it pass the bytes unchanged.
+void LzDecoder::ReadFilterHeader() {
+  UnpackStream& stream = unpacker_.Stream();
+  const uint32_t low = reader_.ReadByte();
+  stream.filterWord = low | uint32_t(reader_.ReadByte()) << 8;
+  if ((stream.filterWord & kFilterWordEntryFilter) == 0) return;
+  const uint32_t kind = reader_.ReadByte();
+  const uint32_t channels = reader_.ReadByte();
+  uint32_t startOffset = 0;
+  for (uint32_t i = 0; i < kStartOffsetBytes; ++i) startOffset |= uint32_t(reader_.ReadByte()) << (8 * i);
+  entryFilterActive_ = true;
+  beforeStart_ = true;
+  startOffset_ = int32_t(startOffset);
+  bytesSeen_ = 0;
+  entryFilter_.Reset(0, kind, channels);
 }
 
 // Progress and block headers come between batches of symbols; a batch ends
@@ -118,6 +143,63 @@ void LzDecoder::DecodeBlocks() {
   }
   FlushWindow();
   unpacker_.CountOutput(uint32_t(decoded - reported));
+}
+
+// Everything here comes from the packed stream; a table that does not build
+// makes the header fail, and so do the sizes checked below.
+LzDecoder::Block LzDecoder::ReadBlockHeader(uint32_t* rangeBytes) {
+  if (reader_.Overrun()) return Block::FAILED;
+  if (reader_.ReadFlag()) return ReadRangeBlock(rangeBytes) ? Block::RANGE_CODED : Block::FAILED;
+  return ReadPrefixTables() ? Block::PREFIX_CODED : Block::FAILED;
+}
+
+// The bytes go straight into the window at the position, in one piece: a
+// block that would run past the window's end is refused.
+bool LzDecoder::ReadRangeBlock(uint32_t* rangeBytes) {
+  const uint32_t wordFlag = reader_.ReadBits(1);
+  const uint32_t initialKind = reader_.ReadBits(3);
+  const uint32_t filterChannels = reader_.ReadBits(2) + 1;
+  const uint32_t coderChannels = reader_.ReadBits(2) + 1;
+  const uint32_t n = reader_.ReadBits(kRangeBytesBits);
+  if (n > dictionarySize_ - position_) return false;
+  if (n == 0 && !CountIdleStep()) return false;
+  uint8_t* const bytes = window_ + position_;
+  if (!rangeDecoder_.DecodeBlock(bytes, n, coderChannels)) return false;
+  blockFilter_.Reset(initialKind, wordFlag, filterChannels);
+  blockFilter_.Apply(bytes, n);
+  *rangeBytes = n;
+  return true;
+}
+
+// Three forms: two main tables chosen by the previous symbol, one main table
+// through a pre-code, or one main table with delta-coded lengths. A block of
+// no symbols has no meaning and fails.
+bool LzDecoder::ReadPrefixTables() {
+  const uint32_t symbols = reader_.ReadBits(kBlockSymbolsBits);
+  const bool twoTables = reader_.ReadFlag();
+  if (symbols == 0) return false;
+  bool built;
+  if (twoTables) {
+    threshold_ = reader_.ReadBits(kThresholdBits);
+    built = ReadPlainLengths(precode_, reader_) && ReadPrecodedLengths(precode_, mainA_, reader_) &&
+            ReadPrecodedLengths(precode_, mainB_, reader_) && ReadDeltaLengths(lengths_, reader_) &&
+            ReadDeltaLengths(distances_, reader_);
+  } else {
+    threshold_ = NO_SECOND_TABLE;
+    if (!reader_.ReadFlag()) {
+      built = ReadPlainLengths(precode_, reader_) && ReadPrecodedLengths(precode_, mainA_, reader_) &&
+              ReadPrecodedLengths(precode_, lengths_, reader_) &&
+              ReadPrecodedLengths(precode_, distances_, reader_);
+    } else {
+      built = ReadDeltaLengths(mainA_, reader_) && ReadDeltaLengths(lengths_, reader_) &&
+              ReadDeltaLengths(distances_, reader_);
+    }
+  }
+  if (!built) return false;
+  // The first symbol of a block is always decoded with table A.
+  previousSymbol_ = threshold_;
+  blockSymbolsLeft_ = symbols;
+  return true;
 }
 
 // The block's bytes are in the window already; it never runs past the end.
@@ -272,6 +354,67 @@ void LzDecoder::WrapWindow() {
   position_ = dictionarySize_;
   FlushWindow();
   position_ = 0;
+}
+
+// The chunk boundaries decide what the filters see, so they fall exactly at
+// the window's end, where an entry starts and where it ends. Bytes decoded
+// beyond the entry's size (a last match that overshoots) are not emitted.
+void LzDecoder::FlushWindow() {
+  int64_t allowed = unpacker_.Stream().outputLeft;
+  if (allowed < 1) return;
+  uint32_t emitted = 0;
+  if (position_ == dictionarySize_ && flushed_ == dictionarySize_) {
+    emitted = EmitWindowBytes(0, dictionarySize_, &allowed);
+    flushed_ = 0;
+  } else if (position_ < flushed_) {
+    emitted = EmitWindowBytes(flushed_, dictionarySize_ - flushed_, &allowed);
+    emitted += EmitWindowBytes(0, position_, &allowed);
+    flushed_ = position_;
+  } else {
+    emitted = EmitWindowBytes(flushed_, position_ - flushed_, &allowed);
+    flushed_ = position_;
+  }
+  unpacker_.Stream().outputLeft -= emitted;
+}
+
+// An empty chunk would change nothing.
+uint32_t LzDecoder::EmitWindowBytes(uint32_t start, uint32_t count, int64_t* allowed) {
+  if (int64_t(count) > *allowed) count = uint32_t(*allowed);
+  if (count == 0) return 0;
+  EmitChunk(window_ + start, count);
+  *allowed -= count;
+  return count;
+}
+
+// The window keeps the bytes as decoded; a chunk is filtered in the output
+// buffer, and written from the window when no filter is on.
+void LzDecoder::EmitChunk(const uint8_t* bytes, uint32_t count) {
+  UnpackStream& stream = unpacker_.Stream();
+  const bool calls = (stream.filterWord & kFilterWordCalls) != 0;
+  if (entryFilterActive_ || calls) {
+    std::memcpy(output_, bytes, count);
+    ApplyEntryFilter(output_, count);
+    if (calls) DecodeCalls(output_, count, &stream.callFilterPosition, stream.callFilterSize);
+    bytes = output_;
+  }
+  // A chunk that was not written completely stays out of the CRC.
+  if (unpacker_.WriteChunk(bytes, count)) unpacker_.UpdateCrc(bytes, count);
+}
+
+// The filter starts at a byte offset of the entry, which may fall inside a
+// chunk. A negative offset (the header comes from the packed stream) starts
+// it at the first byte.
+void LzDecoder::ApplyEntryFilter(uint8_t* bytes, uint32_t count) {
+  if (!entryFilterActive_) return;
+  if (!beforeStart_) return entryFilter_.Apply(bytes, count);
+  const int64_t skipped = int64_t(startOffset_) - bytesSeen_;
+  if (skipped >= int64_t(count)) {
+    bytesSeen_ += count;
+    return;
+  }
+  beforeStart_ = false;
+  const uint32_t from = skipped > 0 ? uint32_t(skipped) : 0;
+  entryFilter_.Apply(bytes + from, count - from);
 }
 
 void LzDecoder::CountFilled(uint64_t bytes) {

@@ -27,7 +27,8 @@ class LzDecoder {
   // Allocates the window, the output buffer and the tables; false when
   // memory is short.
   bool Create();
-  // Decodes the current entry; dictionarySize is a power of two.
+  // Decodes the current entry from the run's bit reader, which the unpack
+  // step has started; dictionarySize is a power of two.
   void Run(uint32_t filterHeaderFlag, bool solid, uint32_t dictionarySize);
 
  private:

@@ -32,7 +32,6 @@ bool Method5Decoder::Create() {
 
 void Method5Decoder::Run() {
   bits_ = &unpacker_.Bits();
-  bits_->Start();
   ReadParameters();
   if (!RecordFitsEntry()) return unpacker_.Fail(RESULT_INVALID_DATA);
   bufferFill_ = 0;

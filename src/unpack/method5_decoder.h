@@ -22,7 +22,8 @@ class Method5Decoder {
 
   // Allocates the buffers and tables; false when memory is short.
   bool Create();
-  // Decodes the current entry.
+  // Decodes the current entry from the run's bit reader, which the unpack
+  // step has started.
   void Run();
 
  private:

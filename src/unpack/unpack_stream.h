@@ -1,9 +1,9 @@
 #pragma once
-// The state of one entry being decoded, and what the decoding step needs of
-// the archive object that drives it.
+// The state of one entry being decoded, and the two ends that a decoder
+// sees: a source of packed bytes and a sink for decoded ones. The decoders
+// never see a file; the archive object supplies ends that read its volumes
+// and write the output file, other callers ends in memory.
 #include <cstdint>
-
-#include "fs/file.h"
 
 namespace vzn {
 
@@ -32,27 +32,43 @@ struct UnpackStream {
   uint32_t expectedCrc;
 };
 
-// The archive object's side of decoding. The archive object derives from it:
-// `resultCode` is the object's own sticky result code.
-class UnpackHost {
+// Where the packed bytes of the entry in hand come from. Called once per
+// buffer (16,384 bytes for the bit reader's first fill, 16,352 per refill,
+// the stored copy's buffer of 1 MiB), never per byte.
+class PackedSource {
  public:
-  int32_t resultCode = 0;
-  int32_t discard = 0;          // decode and check, write nothing
-  uint32_t encryption = 0;      // kind of the entry in hand
-  int32_t continuation = 0;     // the entry's packed data goes on in the next volume
-  FileHandle archiveFile = INVALID_FILE;
-  FileHandle outputFile = INVALID_FILE;
-
-  // The entry's part is used up and continues in the next volume: open it,
-  // position the archive file at the next part's packed data, and set
-  // stream.packedLeft, stream.expectedCrc and `continuation` from that part's
-  // header. False (with resultCode set) when it fails.
-  virtual bool SwitchToNextVolume(UnpackStream& stream) = 0;
-  // The progress callback: true to go on. Without a callback, true.
-  virtual bool ReportProgressToCaller(int32_t percent, int32_t chunkBytes) = 0;
+  // Up to count packed bytes into destination, counting stream.packedLeft
+  // down. destination holds count rounded up to 16. Returns the bytes
+  // delivered (fewer only where the data ends, 0 when it has ended or a read
+  // failed), or -1 when the data cannot go on (the reason is in the result
+  // code). A source whose data goes on in further parts moves on to them
+  // and sets stream.packedLeft and stream.expectedCrc from each.
+  virtual int64_t ReadPacked(UnpackStream& stream, uint8_t* destination, uint32_t count) = 0;
+  // The entry goes on in a part beyond those read: its checksum is judged
+  // with its last part.
+  virtual bool Continues() const = 0;
 
  protected:
-  ~UnpackHost() = default;
+  ~PackedSource() = default;
 };
+
+// Where decoded bytes go, chunk by chunk, and who hears of the progress.
+class DecodedSink {
+ public:
+  // Keeps one chunk of output: 0, or the result code of a failed write.
+  virtual int32_t Write(const uint8_t* bytes, uint32_t count) = 0;
+  // Percent of the entry done and bytes since the last report; false to stop.
+  virtual bool ReportProgress(int32_t percent, int32_t chunkBytes) = 0;
+
+ protected:
+  ~DecodedSink() = default;
+};
+
+// Truncated, in 64-bit arithmetic, and never above 100.
+inline int32_t ProgressPercent(int64_t produced, int64_t total) {
+  if (total <= 0) return 0;
+  const int64_t percent = produced * 100 / total;
+  return percent > 100 ? 100 : int32_t(percent);
+}
 
 }  // namespace vzn

@@ -1,9 +1,8 @@
 #pragma once
-// The unpack step: what the archive object holds for one extract or test run,
-// and the decoding of one file entry into its contents.
+// The unpack step: what a caller holds for one extract or test run, and the
+// decoding of one file entry from a packed source into a sink.
 #include <cstdint>
 
-#include "crypto/aes.h"
 #include "sys/result_code.h"
 #include "unpack/unpack_stream.h"
 
@@ -19,7 +18,8 @@ class Unpacker {
   static constexpr uint32_t COPY_BUFFER_SIZE = 1 << 20;
   static_assert(COPY_BUFFER_SIZE % 16 == 0, "reads of whole cipher blocks");
 
-  explicit Unpacker(UnpackHost& host) : host_(host) {}
+  // resultCode: the caller's sticky result code, which the ends share.
+  explicit Unpacker(int32_t& resultCode) : resultCode_(resultCode) {}
   ~Unpacker() { Release(); }
   Unpacker(const Unpacker&) = delete;
   Unpacker& operator=(const Unpacker&) = delete;
@@ -31,42 +31,31 @@ class Unpacker {
   // Releases everything, for the archive object's close.
   void Release();
 
-  // The entry's key, filled by the archive object's key step.
-  AesDecryptContext& DecryptContext() { return decryptContext_; }
   UnpackStream& Stream() { return stream_; }
   // Valid between StartRun and EndRun.
   BitReader& Bits() { return *bitReader_; }
 
-  // Decodes one file entry from the archive file's position; the outcome is
-  // host.resultCode and, unless discarding, the output file's contents.
-  void DecodeEntry(const UnpackEntry& entry);
-
-  // Up to count packed bytes, continuing into the next volume and decrypting.
-  // destination must hold count rounded up to 16, since decryption works on
-  // whole blocks. Returns the bytes delivered (0 when the file ends or a read
-  // fails), or -1 when a volume switch failed.
-  int64_t ReadPacked(uint8_t* destination, uint32_t count);
+  // Decodes one file entry from the source's packed data into the sink; the
+  // outcome is the result code. The ends are used only during the call.
+  void DecodeEntry(const UnpackEntry& entry, PackedSource& source, DecodedSink& sink);
 
   // The output step: WriteOutput, then CountOutput.
   void OutputChunk(const uint8_t* bytes, uint32_t count);
-  // Writes unless discarding (a short write sets 101) and runs the CRC.
+  // Hands the chunk to the sink (a failed write sets its code) and runs the CRC.
   void WriteOutput(const uint8_t* bytes, uint32_t count);
   // The two halves of WriteOutput, for a decoder that leaves a chunk out of
-  // the CRC when it was not written completely: false, with result 101, then.
+  // the CRC when it was not written completely: false, with the write's
+  // result, then.
   bool WriteChunk(const uint8_t* bytes, uint32_t count);
   void UpdateCrc(const uint8_t* bytes, uint32_t count);
   // Counts produced bytes and reports progress; decoders with a reporting
   // cadence of their own call it at that cadence.
   void CountOutput(uint32_t count);
-  // False, with result 2926, when the caller asks to stop.
-  bool ReportProgress();
 
-  // The host's sticky result code: decoders stop at their next check once
-  // it is not 0, and set it through Fail (the rule of sys/result_code.h).
-  int32_t ResultCode() const { return host_.resultCode; }
+  // The sticky result code: decoders stop at their next check once it is
+  // not 0, and set it through Fail (the rule of sys/result_code.h).
+  int32_t ResultCode() const { return resultCode_; }
   void Fail(int32_t code);
-  // Decode and check, write nothing.
-  bool Discarding() const { return host_.discard != 0; }
   // The entry in hand could not be written: its result is the write's
   // (disk full or access), not a verdict on the data.
   bool WriteFailed() const { return writeFailed_; }
@@ -77,11 +66,14 @@ class Unpacker {
   void DecodeCompressed(const UnpackEntry& entry);
   void CopyStored();
   bool StoredDataEndedEarly(const UnpackEntry& entry) const;
+  // False, with result 2926, when the caller asks to stop.
+  bool ReportProgress();
   void JudgeCrc(const UnpackEntry& entry);
 
-  UnpackHost& host_;
+  int32_t& resultCode_;
+  PackedSource* source_ = nullptr;
+  DecodedSink* sink_ = nullptr;
   UnpackStream stream_ = {};
-  AesDecryptContext decryptContext_ = {};
   BitReader* bitReader_ = nullptr;
   uint8_t* copyBuffer_ = nullptr;
   LzDecoder* lzDecoder_ = nullptr;

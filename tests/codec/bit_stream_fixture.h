@@ -17,7 +17,7 @@ class BitStreamFixture {
     if (!harness_.Ready()) return;
     harness_.OpenArchive(bytes);
     harness_.unpacker.Stream().packedLeft = int64_t(bytes.size());
-    harness_.unpacker.Bits().Start();
+    harness_.StartBits();
   }
 
   bool Ready() const { return harness_.Ready(); }

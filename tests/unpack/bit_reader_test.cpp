@@ -27,9 +27,7 @@ uint32_t ReferenceWindow(const Bytes& bytes, uint64_t position) {
 BitReader& StartReader(UnpackHarness& harness, const Bytes& packed) {
   harness.OpenArchive(packed);
   harness.unpacker.Stream().packedLeft = int64_t(packed.size());
-  BitReader& bits = harness.unpacker.Bits();
-  bits.Start();
-  return bits;
+  return harness.StartBits();
 }
 
 TEST(BitReaderTest, FirstBitIsBitSevenOfTheFourthByte) {

@@ -1,15 +1,20 @@
 #pragma once
-// The unpack step over temporary files, with a fake archive object that
-// switches to further volume parts and records every progress report.
+// The unpack step over temporary files, through the archive object's own
+// ends, with a fake archive object that switches to further volume parts and
+// records every progress report.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "archive/output_sink.h"
+#include "archive/packed_source.h"
+#include "archive/unpack_host.h"
 #include "crypto/aes_encrypt.h"
 #include "crypto/crc32.h"
 #include "crypto/entry_key.h"
 #include "fs/file.h"
 #include "fs/temp_folder.h"
+#include "unpack/bit_reader.h"
 #include "unpack/unpack_stream.h"
 #include "unpack/unpacker.h"
 
@@ -141,7 +146,14 @@ class UnpackHarness {
   }
 
   void UseKey(uint32_t kind, const std::string& password) {
-    DeriveEntryKey(password.data(), uint32_t(password.size()), kind, unpacker.DecryptContext());
+    DeriveEntryKey(password.data(), uint32_t(password.size()), kind, source.DecryptContext());
+  }
+
+  // Starts the run's bit reader on the archive's packed data, as a
+  // compressed method does.
+  BitReader& StartBits() {
+    unpacker.Bits().Start(source, unpacker.Stream());
+    return unpacker.Bits();
   }
 
   // As the archive object does: the entry's kind and continuation go to the
@@ -149,12 +161,14 @@ class UnpackHarness {
   int32_t Decode(const UnpackEntry& entry) {
     host.encryption = entry.encryption;
     host.continuation = (entry.flags & FLAG_CONTINUES) ? 1 : 0;
-    unpacker.DecodeEntry(entry);
+    unpacker.DecodeEntry(entry, source, sink);
     return host.resultCode;
   }
 
   FakeUnpackHost host;
-  Unpacker unpacker{host};
+  Unpacker unpacker{host.resultCode};
+  ArchivePackedSource source{host};
+  ArchiveOutputSink sink{host};
 };
 
 }  // namespace vzn::testing

@@ -179,7 +179,7 @@ TEST(UnpackerTest, UnknownEncryptionKindDecryptsNothing) {
   harness.unpacker.Stream().packedLeft = 32;
   harness.host.encryption = 3;
   uint8_t buffer[32];
-  EXPECT_EQ(harness.unpacker.ReadPacked(buffer, sizeof buffer), 32);
+  EXPECT_EQ(harness.source.ReadPacked(harness.unpacker.Stream(), buffer, sizeof buffer), 32);
   EXPECT_EQ(harness.host.resultCode, RESULT_UNKNOWN_FORMAT);
   EXPECT_EQ(Bytes(buffer, buffer + 32), packed);
 }
@@ -266,13 +266,7 @@ TEST(UnpackerTest, ProgressPercentIsTruncatedAndCapped) {
       {int64_t(1) << 40, int64_t(1) << 41, 50},
   };
   for (const Case& c : cases) {
-    UnpackHarness harness;
-    ASSERT_TRUE(harness.Ready());
-    harness.unpacker.Stream().bytesProduced = c.produced;
-    harness.unpacker.Stream().unpackedSize = c.unpacked;
-    EXPECT_TRUE(harness.unpacker.ReportProgress());
-    EXPECT_EQ(harness.host.percents, std::vector<int32_t>{c.percent})
-        << c.produced << " / " << c.unpacked;
+    EXPECT_EQ(ProgressPercent(c.produced, c.unpacked), c.percent) << c.produced << " / " << c.unpacked;
   }
 }
 

@@ -7,12 +7,12 @@
 
 #include "crypto/crc32.h"
 #include "pack/container/block_format.h"
+#include "pack/container/packed_check.h"
+#include "pack/container/packed_spill.h"
 #include "pack/encode/lz_encoder.h"
 #include "pack/encode/method5_encoder.h"
 #include "pack/encode/method_choice.h"
-#include "pack/container/packed_check.h"
-#include "pack/container/packed_spill.h"
-#include "unpack/unpacker.h"
+#include "sys/result_code.h"
 
 namespace vzn {
 namespace {
@@ -114,12 +114,7 @@ class ArchiveCompressor {
     const uint32_t flags = (solidFlag ? ENTRY_SOLID : 0u) | dictionary;
     const UnpackEntry facts = {VERSION_COMPRESSED, encoded.method, flags, encoded.filterHeaderFlag,
                                0, encoded.crc, encoded.packed.size(), entry.contents.Size()};
-    const FileHandle packedFile = spill_->PositionedAt(offset);
-    if (packedFile == INVALID_FILE) {
-      *error = "cannot read back the temporary file";
-      return false;
-    }
-    const int32_t result = check_.Decode(packedFile, facts);
+    const int32_t result = check_.Decode(encoded.packed, facts);
     if (result == RESULT_OUT_OF_MEMORY) {
       *error = "not enough memory to check the packed data";
       return false;

@@ -6,8 +6,8 @@
 // that the entries before it left, as an extraction decodes it.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-#include "fs/file.h"
 #include "unpack/unpack_stream.h"
 
 namespace vzn {
@@ -21,18 +21,17 @@ class PackedCheck {
   PackedCheck(const PackedCheck&) = delete;
   PackedCheck& operator=(const PackedCheck&) = delete;
 
-  // Decodes the entry from packedFile's position without writing anything.
+  // Decodes the entry from its packed bytes in memory, keeping nothing.
   // The unpack step's result: 0 when the CRC register came out as
   // entry.crc, RESULT_OUT_OF_MEMORY when the run could not be prepared.
-  int32_t Decode(FileHandle packedFile, const UnpackEntry& entry);
+  int32_t Decode(const std::vector<uint8_t>& packed, const UnpackEntry& entry);
   // Forgets every decoder's state, as a new extraction run starts: for an
   // entry that is stored instead after all, which the extraction's decoders
   // never see.
   void Restart();
 
  private:
-  class Host;
-  std::unique_ptr<Host> host_;
+  int32_t resultCode_ = 0;
   std::unique_ptr<Unpacker> unpacker_;
 };
 

@@ -57,10 +57,6 @@ ContentSource PackedSpill::Source(uint64_t offset, uint64_t size) {
   });
 }
 
-FileHandle PackedSpill::PositionedAt(uint64_t offset) {
-  return SeekTo(file_, static_cast<int64_t>(offset), SEEK_FROM_START) >= 0 ? file_ : INVALID_FILE;
-}
-
 bool PackedSpill::Read(uint64_t offset, uint8_t* out, size_t count) {
   if (SeekTo(file_, static_cast<int64_t>(offset), SEEK_FROM_START) < 0) return false;
   while (count > 0) {

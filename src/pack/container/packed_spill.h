@@ -1,8 +1,7 @@
 #pragma once
 // The packed data of an archive's entries between encoding and writing, kept
 // in a private temporary file rather than in memory: an archive's compressed
-// data need not fit in memory, and the self-check reads it from there with
-// the reader's own unpack step. The file goes with the last source that
+// data need not fit in memory. The file goes with the last source that
 // refers to it.
 #include <cstdint>
 #include <memory>
@@ -26,9 +25,6 @@ class PackedSpill : public std::enable_shared_from_this<PackedSpill> {
   bool Append(const std::vector<uint8_t>& bytes, uint64_t* offset, std::string* error);
   // size bytes from offset, readable for as long as the source lives.
   ContentSource Source(uint64_t offset, uint64_t size);
-  // The file, positioned at offset, for a reader that takes it from there;
-  // INVALID_FILE when the seek fails.
-  FileHandle PositionedAt(uint64_t offset);
 
  private:
   PackedSpill(std::string folder, FileHandle file);
