@@ -37,11 +37,17 @@ int AskOverwriteQuestion(const LanguageTable& table, FrontEnd& frontEnd, const F
   FormatInserts(headline, sizeof headline, LanguageText(table, TEXT_OVERWRITE_HEADLINE), name, 1);
   FormatFileDetails(table, existing, existingDetails);
   FormatFileDetails(table, incoming, newDetails);
-  const OverwriteQuestion question = {
-      LanguageText(table, TEXT_OVERWRITE_TITLE), headline,   LanguageText(table, TEXT_OVERWRITE_EXISTING),
-      existingDetails,                    LanguageText(table, TEXT_OVERWRITE_NEW), newDetails,
-      existing.fileName,                  LanguageText(table, TEXT_OK),            LanguageText(table, TEXT_OVERWRITE_ALL),
-      LanguageText(table, TEXT_NO),              LanguageText(table, TEXT_CANCEL)};
+  const OverwriteQuestion question = {LanguageText(table, TEXT_OVERWRITE_TITLE),
+                                      headline,
+                                      LanguageText(table, TEXT_OVERWRITE_EXISTING),
+                                      existingDetails,
+                                      LanguageText(table, TEXT_OVERWRITE_NEW),
+                                      newDetails,
+                                      existing.fileName,
+                                      LanguageText(table, TEXT_OK),
+                                      LanguageText(table, TEXT_OVERWRITE_ALL),
+                                      LanguageText(table, TEXT_NO),
+                                      LanguageText(table, TEXT_CANCEL)};
   return frontEnd.AskOverwrite(question);
 }
 

@@ -15,7 +15,8 @@ TEST(SignatureTextTest, NamesTheProgramTheLocalDateAndTimeAndTheSigner) {
   testing::TempFolder folder;
   ASSERT_TRUE(folder.Ready());
   LanguageTable table;
-  ASSERT_TRUE(testing::LoadLanguageTableFrom(folder, table, testing::MakeLanguageText({{TEXT_SIGNATURE, "%s|%s|%s|%s"}})));
+  ASSERT_TRUE(
+      testing::LoadLanguageTableFrom(folder, table, testing::MakeLanguageText({{TEXT_SIGNATURE, "%s|%s|%s|%s"}})));
   const char ownPath[] = "C:\\Downloads\\setup.exe";
   SignatureInfo signature = {};
   signature.verified = 1;
