@@ -12,10 +12,8 @@
 
 #include "archive/payload_layout.h"
 #include "fs/file.h"
-#include "shell/language_table.h"
+#include "shell/installation.h"
 #include "shell/payload_locator.h"
-#include "shell/run_state.h"
-#include "shell/sfx_settings.h"
 #include "sys/environment.h"
 #include "ui/message_box.h"
 
@@ -64,8 +62,12 @@ void ExpectTerminated(const char (&text)[N]) {
   if (strnlen(text, N) == N) __builtin_trap();
 }
 
+// One installation for the process, as the program has: each input's locator
+// run replaces what the one before it loaded.
+vzn::Installation installation;
+
 void CheckLoaded() {
-  const vzn::SfxSettings& s = vzn::sfxSettings;
+  const vzn::SfxSettings& s = installation.sfxSettings;
   ExpectTerminated(s.promptCaption);
   ExpectTerminated(s.promptText);
   ExpectTerminated(s.infoText);
@@ -75,9 +77,9 @@ void CheckLoaded() {
   ExpectTerminated(s.setupProgram);
   ExpectTerminated(s.watchName);
   ExpectTerminated(s.reservedText);
-  ExpectTerminated(vzn::runState.setupParameters);
+  ExpectTerminated(installation.runState.setupParameters);
   for (int i = 0; i < vzn::LANGUAGE_ENTRY_COUNT; ++i)
-    if (vzn::LanguageText(i)[0] == '\0') __builtin_trap();
+    if (vzn::LanguageText(installation.languageTable, i)[0] == '\0') __builtin_trap();
 }
 
 }  // namespace
@@ -96,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::strcat(program, "installer");
   }
   if (size > vzn::PAYLOAD_SCAN_SIZE || !WriteProgram(program, data, size)) return 0;
-  std::strcpy(vzn::runState.ownPath, program);
-  if (vzn::LocatePayload() == 0) CheckLoaded();
+  std::strcpy(installation.runState.ownPath, program);
+  if (vzn::LocatePayload(installation) == 0) CheckLoaded();
   EmptyPrivateFolder();
   return 0;
 }

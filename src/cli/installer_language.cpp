@@ -38,7 +38,8 @@ bool StubLoadsTable(const std::string& text) {
   const bool written = WriteBytes(file, text.data(), static_cast<uint32_t>(text.size())) ==
                        static_cast<int64_t>(text.size());
   const bool closed = CloseFile(file);
-  const bool loaded = written && closed && LoadLanguageTable(name.c_str());
+  LanguageTable table;
+  const bool loaded = written && closed && LoadLanguageTable(table, name.c_str());
   DeletePath(name.c_str());
   if (!written || !closed) throw CommandFailure{101, "cannot write '" + ToNativePath(name) + "'"};
   return loaded;

@@ -10,13 +10,11 @@
 
 namespace vzn {
 
-CleanupStatus cleanupStatus;
-
 namespace {
 
 constexpr size_t kShortestRemovable = 4;  // "C:\" and shorter stay
 
-bool RemoveContents(const char* folder, const char* pattern);
+bool RemoveContents(const char* folder, const char* pattern, CleanupStatus& cleanup);
 
 // A link goes as it is: its target, which may lie outside the tree, is not
 // touched (resetting attributes would reach through the link).
@@ -27,8 +25,8 @@ bool RemoveFile(const char* path, bool isLink) {
   return DeletePath(path) != 0;
 }
 
-bool NoteFailure() {
-  cleanupStatus.status = RESULT_ACCESS_DENIED;
+bool NoteFailure(CleanupStatus& cleanup) {
+  cleanup.status = RESULT_ACCESS_DENIED;
   return false;
 }
 
@@ -36,12 +34,13 @@ bool NoteFailure() {
 struct Pass {
   const char* folder;
   const char* pattern;
+  CleanupStatus* cleanup;
   bool failed;
 };
 
 bool Fail(Pass& pass) {
   pass.failed = true;
-  return NoteFailure();
+  return NoteFailure(*pass.cleanup);
 }
 
 bool RemoveFileItem(const FolderItem& item, void* context) {
@@ -54,9 +53,10 @@ bool RemoveFileItem(const FolderItem& item, void* context) {
 }
 
 // A folder is emptied first; a link to one goes at once.
-bool RemoveSubfolder(char* path, bool isLink, const char* pattern) {
+bool RemoveSubfolder(char* path, bool isLink, const Pass& parent) {
   if (!isLink) {
-    if (AppendBackslash(path) == nullptr || !RemoveContents(path, pattern)) return false;
+    if (AppendBackslash(path) == nullptr || !RemoveContents(path, parent.pattern, *parent.cleanup))
+      return false;
     RemoveTrailingBackslash(path);
   }
   return RemoveEmptyDirectory(path);
@@ -67,23 +67,23 @@ bool RemoveFolderItem(const FolderItem& item, void* context) {
   if (!item.isFolder) return true;
   char path[PATH_BUFFER_SIZE];
   if (JoinPath(pass.folder, item.name, path, sizeof path) &&
-      RemoveSubfolder(path, item.isLink, pass.pattern))
+      RemoveSubfolder(path, item.isLink, pass))
     return true;
   return Fail(pass);
 }
 
 // Files first, then every folder whatever the pattern; the first failure ends
 // the pass.
-bool RemoveContents(const char* folder, const char* pattern) {
-  Pass pass = {folder, pattern, false};
+bool RemoveContents(const char* folder, const char* pattern, CleanupStatus& cleanup) {
+  Pass pass = {folder, pattern, &cleanup, false};
   ForEachFolderItem(folder, pattern, RemoveFileItem, &pass);
   if (pass.failed) return false;
   ForEachFolderItem(folder, "*.*", RemoveFolderItem, &pass);
   return !pass.failed;
 }
 
-void RemoveFolder(const char* path) {
-  if (std::strlen(path) >= kShortestRemovable && !RemoveEmptyDirectory(path)) NoteFailure();
+void RemoveFolder(const char* path, CleanupStatus& cleanup) {
+  if (std::strlen(path) >= kShortestRemovable && !RemoveEmptyDirectory(path)) NoteFailure(cleanup);
 }
 
 // The extraction folder's parent is the randomly named folder that the run
@@ -97,20 +97,20 @@ bool IsInRandomFolder(const char* path) {
 
 }  // namespace
 
-bool RemoveFolderTree(const char* folder, const char* pattern) {
+bool RemoveFolderTree(const char* folder, const char* pattern, CleanupStatus& cleanup) {
   if (std::strlen(folder) < kShortestRemovable) return false;
   char path[PATH_BUFFER_SIZE];
-  if (std::strlen(folder) >= sizeof path) return NoteFailure();
+  if (std::strlen(folder) >= sizeof path) return NoteFailure(cleanup);
   std::strcpy(path, folder);
-  if (AppendBackslash(path) == nullptr) return NoteFailure();
-  RemoveContents(path, pattern);
+  if (AppendBackslash(path) == nullptr) return NoteFailure(cleanup);
+  RemoveContents(path, pattern, cleanup);
   RemoveTrailingBackslash(path);
-  RemoveFolder(path);
+  RemoveFolder(path, cleanup);
   if (IsInRandomFolder(path)) {
     *std::strrchr(path, '\\') = '\0';
-    RemoveFolder(path);
+    RemoveFolder(path, cleanup);
   }
-  return cleanupStatus.status == 0;
+  return cleanup.status == 0;
 }
 
 }  // namespace vzn

@@ -2,21 +2,31 @@
 // The shell's side of the engine's callback table: progress, the questions,
 // and the stop once the user has cancelled. Each function first lets the
 // front end deliver what the user did (so a Cancel reaches abortRequested)
-// and then asks the engine to stop when abortRequested is set.
+// and then asks the engine to stop when abortRequested is set. The user
+// value of every slot is the run's Installation (shell/installation.h).
 #include <cstdint>
 
 #include "archive/extract_callbacks.h"
+#include "fs/file.h"
 
 namespace vzn {
+
+// What the callbacks keep from one call to the next.
+struct CallbackMemory {
+  // The directory password lasts for the run: later opens reuse it.
+  char directoryPassword[PATH_BUFFER_SIZE];
+  const char* spaceFolder;  // the armed space check's folder, or null
+  bool spaceRanOut;
+};
 
 // With a space check armed, an extraction volume whose total does not fit
 // stops the run before its first entry (SpaceRanOut tells why).
 void OnOperationStart(void* user, uint32_t totalLow, uint32_t totalHigh, int32_t operationCode);
 // Compares each extraction volume's total with the free space under folder
 // (null: no check), and clears what an earlier check found.
-void CheckSpaceUnder(const char* folder);
+void CheckSpaceUnder(CallbackMemory& memory, const char* folder);
 // The last check found that the entries do not fit.
-bool SpaceRanOut();
+bool SpaceRanOut(const CallbackMemory& memory);
 // Makes the entry's file name the one that the progress shows.
 int OnEntryStart(void* user, const char* nameInArchive, const char* destinationPath);
 int OnFilePassword(void* user, const char* previousPassword, char* passwordBuffer,

@@ -4,9 +4,7 @@
 
 #include "fs/path.h"
 #include "shell/entry_format.h"
-#include "shell/language_table.h"
-#include "shell/run_state.h"
-#include "shell/sfx_settings.h"
+#include "shell/installation.h"
 #include "shell/shell_message.h"
 #include "ui/message_box.h"
 
@@ -49,28 +47,30 @@ constexpr StartupMessage STARTUP_MESSAGES[] = {
 
 #undef VZN_FUER
 
-void ComposeFinalMessage(ResultCode code, char* text, size_t capacity) {
+void ComposeFinalMessage(const Installation& installation, char* text, size_t capacity) {
+  const LanguageTable& table = installation.languageTable;
+  const ResultCode code = installation.runState.resultCode;
   if (code == RESULT_SETUP_NOT_STARTED) {
-    FormatEntry(text, capacity, LanguageText(TEXT_SETUP_NOT_STARTED), "s",
-                FileNamePart(sfxSettings.setupProgram));
+    FormatEntry(text, capacity, LanguageText(table, TEXT_SETUP_NOT_STARTED), "s",
+                FileNamePart(installation.sfxSettings.setupProgram));
     return;
   }
   const int entry = FinalMessageEntryFor(code);
   if (entry != FINAL_MESSAGE_GENERAL) {
-    std::snprintf(text, capacity, "%s", LanguageText(entry));  // shown as it stands
+    std::snprintf(text, capacity, "%s", LanguageText(table, entry));  // shown as it stands
     return;
   }
-  FormatEntry(text, capacity, LanguageText(TEXT_OTHER_ERROR), "us", static_cast<uint32_t>(code),
-              FileNamePart(runState.ownPath));
+  FormatEntry(text, capacity, LanguageText(table, TEXT_OTHER_ERROR), "us", static_cast<uint32_t>(code),
+              FileNamePart(installation.runState.ownPath));
 }
 
 }  // namespace
 
-int ShowFinalMessage() {
+int ShowFinalMessage(const Installation& installation) {
   char text[FINAL_MESSAGE_SIZE];
-  ComposeFinalMessage(runState.resultCode, text, sizeof text);
-  ShowShellMessage(text, nullptr);
-  return ExitCodeFor(runState.resultCode);
+  ComposeFinalMessage(installation, text, sizeof text);
+  ShowShellMessage(installation.sfxSettings, text, nullptr);
+  return ExitCodeFor(installation.runState.resultCode);
 }
 
 int ReportStartupFailure(int code) {

@@ -5,13 +5,11 @@
 #include "handoff/folder_cleanup.h"
 #include "handoff/setup_launch.h"
 #include "handoff/setup_wait.h"
+#include "shell/installation.h"
 #include "shell/run_driver.h"
-#include "shell/run_state.h"
-#include "shell/sfx_settings.h"
 #include "sys/environment.h"
 #include "sys/pause.h"
 #include "sys/result_code.h"
-#include "ui/front_end.h"
 
 namespace vzn {
 
@@ -19,9 +17,13 @@ namespace {
 
 class FrontEndWaitHooks final : public SetupWaitHooks {
  public:
-  void PumpMessages() override { ActiveFrontEnd().PumpMessages(); }
-  void HideProgressAndMinimise() override { ActiveFrontEnd().EndProgress(); }
-  bool StopRequested() override { return runState.abortRequested != 0; }
+  explicit FrontEndWaitHooks(Installation& installation) : installation_(installation) {}
+  void PumpMessages() override { installation_.frontEnd->PumpMessages(); }
+  void HideProgressAndMinimise() override { installation_.frontEnd->EndProgress(); }
+  bool StopRequested() override { return installation_.runState.abortRequested != 0; }
+
+ private:
+  Installation& installation_;
 };
 
 // A program that has just ended may keep its files in use for a moment after
@@ -41,15 +43,17 @@ bool PrepareFolder(char* folder) {
 }
 
 // The setup program inherits the extraction folder as its current folder.
-void RunSetup(const char* folder) {
+void RunSetup(Installation& installation, const char* folder) {
+  const SfxSettings& sfxSettings = installation.sfxSettings;
+  RunState& runState = installation.runState;
   StartedProcess started = {};
-  ActiveFrontEnd().SetupStarting();
+  installation.frontEnd->SetupStarting();
   runState.resultCode = SetCurrentFolder(folder)
                             ? LaunchSetupProgram(folder, sfxSettings.setupProgram,
                                                  runState.setupParameters, runState.mainWindow, started)
                             : RESULT_SETUP_NOT_STARTED;
   if (runState.resultCode != RESULT_SUCCESS) return;
-  FrontEndWaitHooks hooks;
+  FrontEndWaitHooks hooks(installation);
   if (WaitForSetup(sfxSettings.watchName, folder, &started, hooks, runState.waitingForSetup) ==
       SetupWaitEnd::STOPPED) {
     RecordFailure(runState.resultCode, RESULT_STOPPED);
@@ -63,10 +67,12 @@ void RunSetup(const char* folder) {
   ReleaseProcess(started);
 }
 
-void RemoveExtractionFolder(const char* folder) {
+void RemoveExtractionFolder(Installation& installation, const char* folder) {
+  CleanupStatus& cleanupStatus = installation.cleanupStatus;
   for (int attempt = 1;; ++attempt) {
     cleanupStatus.status = 0;
-    if (RemoveFolderTree(folder, "*.*") || attempt == REMOVAL_ATTEMPTS || runState.waitingForSetup == 1)
+    if (RemoveFolderTree(folder, "*.*", cleanupStatus) || attempt == REMOVAL_ATTEMPTS ||
+        installation.runState.waitingForSetup == 1)
       return;
     PauseMilliseconds(REMOVAL_PAUSE);
   }
@@ -74,10 +80,11 @@ void RemoveExtractionFolder(const char* folder) {
 
 }  // namespace
 
-void InstallationRun() {
-  runState.resultCode = AuthenticityStep();
+void InstallationRun(Installation& installation) {
+  RunState& runState = installation.runState;
+  runState.resultCode = AuthenticityStep(installation);
   if (runState.resultCode != RESULT_SUCCESS) return;
-  if (sfxSettings.silent <= 0) ActiveFrontEnd().BeginProgress();
+  if (installation.sfxSettings.silent <= 0) installation.frontEnd->BeginProgress();
   char folder[PATH_BUFFER_SIZE];
   if (!PrepareFolder(folder)) {
     runState.resultCode = RESULT_ACCESS_DENIED;
@@ -86,13 +93,13 @@ void InstallationRun() {
   char savedFolder[PATH_BUFFER_SIZE];
   const bool saved = GetCurrentFolder(savedFolder, sizeof savedFolder);
   runState.extractionStarted = 1;
-  runState.resultCode = ExtractAll(folder);
-  if (runState.resultCode == RESULT_SUCCESS) RunSetup(folder);
+  runState.resultCode = ExtractAll(installation, folder);
+  if (runState.resultCode == RESULT_SUCCESS) RunSetup(installation, folder);
   // Ctrl-C reaches the setup program too, whose end may then come first.
   if (runState.abortRequested != 0 && runState.resultCode == RESULT_SUCCESS)
     runState.resultCode = RESULT_STOPPED;
   if (saved) SetCurrentFolder(savedFolder);
-  RemoveExtractionFolder(folder);
+  RemoveExtractionFolder(installation, folder);
 }
 
 }  // namespace vzn

@@ -8,15 +8,12 @@
 
 namespace vzn {
 
-LanguageTable languageTable;
-
 namespace {
 
 constexpr size_t PROFILE_VALUE_SIZE = 2048;  // values are cut to 2047 characters
 
-// A reload replaces the table; strings of a failed load stay until then.
-void ReleaseEntries() {
-  for (char*& entry : languageTable.entries) {
+void ReleaseEntries(LanguageTable& table) {
+  for (char*& entry : table.entries) {
     std::free(entry);
     entry = nullptr;
   }
@@ -66,21 +63,23 @@ char* LoadEntry(int index, const char* fileName) {
 
 // The text comes from the payload: every value is checked for presence, and
 // the signature text, later formatted with four texts, for its inserts.
-bool LoadLanguageTable(const char* fileName) {
-  ReleaseEntries();
+bool LoadLanguageTable(LanguageTable& table, const char* fileName) {
+  ReleaseEntries(table);
   char name[PROFILE_VALUE_SIZE];
   ReadProfileString("description", "0", name, sizeof name, fileName);
   if (name[0] == '\0') return false;
   for (int i = 0; i < LANGUAGE_ENTRY_COUNT; ++i) {
-    languageTable.entries[i] = LoadEntry(i, fileName);
-    if (languageTable.entries[i] == nullptr) return false;
+    table.entries[i] = LoadEntry(i, fileName);
+    if (table.entries[i] == nullptr) return false;
   }
-  return CountTextInserts(languageTable.entries[TEXT_SIGNATURE]) == 4;
+  return CountTextInserts(table.entries[TEXT_SIGNATURE]) == 4;
 }
 
-const char* LanguageText(int index) {
-  if (index < 0 || index >= LANGUAGE_ENTRY_COUNT || languageTable.entries[index] == nullptr) return "";
-  return languageTable.entries[index];
+const char* LanguageText(const LanguageTable& table, int index) {
+  if (index < 0 || index >= LANGUAGE_ENTRY_COUNT || table.entries[index] == nullptr) return "";
+  return table.entries[index];
 }
+
+LanguageTable::~LanguageTable() { ReleaseEntries(*this); }
 
 }  // namespace vzn

@@ -47,18 +47,23 @@ enum LanguageEntry {
 };
 
 // Entry i holds the value of key i of the "data" section after the escape
-// processing; every string has its own block of exactly its size.
+// processing; every string has its own block of exactly its size, which the
+// table owns.
 struct LanguageTable {
-  char* entries[LANGUAGE_ENTRY_COUNT];
+  char* entries[LANGUAGE_ENTRY_COUNT] = {};
+
+  LanguageTable() = default;
+  LanguageTable(const LanguageTable&) = delete;
+  LanguageTable& operator=(const LanguageTable&) = delete;
+  ~LanguageTable();
 };
 
-extern LanguageTable languageTable;
-
-// True when all 74 entries and the language name are present and non-empty
-// and the signature text takes exactly four texts.
-bool LoadLanguageTable(const char* fileName);
+// Replaces what table held. True when all 74 entries and the language name
+// are present and non-empty and the signature text takes exactly four texts;
+// strings of a failed load stay until the next load or the table's end.
+bool LoadLanguageTable(LanguageTable& table, const char* fileName);
 
 // The entry's text; empty before the table is loaded.
-const char* LanguageText(int index);
+const char* LanguageText(const LanguageTable& table, int index);
 
 }  // namespace vzn

@@ -3,14 +3,10 @@
 #include <cstdio>
 
 #include "fs/path.h"
-#include "shell/installation_run.h"
 #include "shell/entry_format.h"
-#include "shell/language_table.h"
-#include "shell/final_message.h"
+#include "shell/installation.h"
+#include "shell/installation_run.h"
 #include "shell/run_driver.h"
-#include "shell/run_state.h"
-#include "shell/sfx_settings.h"
-#include "ui/front_end.h"
 
 namespace vzn {
 
@@ -19,63 +15,78 @@ namespace {
 constexpr size_t INFO_TEXT_SIZE = 4096;  // at most 4095 characters
 
 // A style outside the three has no buttons of its own; it gets OK alone.
-bool ShowStartPrompt() {
-  const SfxSettings& s = sfxSettings;
-  Question question = {s.promptCaption[0] != '\0' ? s.promptCaption : LanguageText(TEXT_PROMPT_CAPTION),
-                       s.promptText, LanguageText(TEXT_OK), nullptr};
+bool ShowStartPrompt(const Installation& installation) {
+  const SfxSettings& s = installation.sfxSettings;
+  const LanguageTable& table = installation.languageTable;
+  Question question = {s.promptCaption[0] != '\0' ? s.promptCaption : LanguageText(table, TEXT_PROMPT_CAPTION),
+                       s.promptText, LanguageText(table, TEXT_OK), nullptr};
   if (s.promptStyle == PROMPT_STYLE_YES_NO) {
-    question.accept = LanguageText(TEXT_YES);
-    question.decline = LanguageText(TEXT_NO);
+    question.accept = LanguageText(table, TEXT_YES);
+    question.decline = LanguageText(table, TEXT_NO);
   } else if (s.promptStyle == PROMPT_STYLE_OK_CANCEL) {
-    question.decline = LanguageText(TEXT_CANCEL);
+    question.decline = LanguageText(table, TEXT_CANCEL);
   }
-  return ActiveFrontEnd().AskStartPrompt(question, s.promptStyle);
+  return installation.frontEnd->AskStartPrompt(question, s.promptStyle);
 }
 
-void ShowInfo() {
+void ShowInfo(const Installation& installation) {
+  const char* infoText = installation.sfxSettings.infoText;
+  const char* about = LanguageText(installation.languageTable, TEXT_ABOUT);
   char text[INFO_TEXT_SIZE];
-  if (sfxSettings.infoText[0] != '\0')
-    std::snprintf(text, sizeof text, "%s\n\n%s", sfxSettings.infoText, LanguageText(TEXT_ABOUT));
+  if (infoText[0] != '\0')
+    std::snprintf(text, sizeof text, "%s\n\n%s", infoText, about);
   else
-    std::snprintf(text, sizeof text, "%s", LanguageText(TEXT_ABOUT));
-  ActiveFrontEnd().ShowInformation(LanguageText(TEXT_INFORMATION), text);
+    std::snprintf(text, sizeof text, "%s", about);
+  installation.frontEnd->ShowInformation(LanguageText(installation.languageTable, TEXT_INFORMATION), text);
 }
 
+// The window's handlers reach the run through this, nested inside the
+// window's own run.
 class ShellWindowEvents final : public WindowEvents {
  public:
+  explicit ShellWindowEvents(Installation& installation) : installation_(installation) {}
+
+  void Created(void* window) override { installation_.runState.mainWindow = window; }
   // A declined start prompt closes the window with 0, a failed authenticity
   // step with its code.
-  void Created(void* window) override { runState.mainWindow = window; }
   bool Opened() override {
-    if (runState.startPromptPending == 1 && !ShowStartPrompt()) return !CancelRun();
+    RunState& runState = installation_.runState;
+    if (runState.startPromptPending == 1 && !ShowStartPrompt(installation_)) return !CancelRun(installation_);
     if (runState.autoCheckAtStart != 1) return true;
-    const ResultCode code = AuthenticityStep();
+    const ResultCode code = AuthenticityStep(installation_);
     if (code == 0) return true;
     runState.resultCode = code;
-    return !CancelRun();
+    return !CancelRun(installation_);
   }
-  void Install() override { InstallationRun(); }
-  bool Cancel() override { return CancelRun(); }
-  void Info() override { ShowInfo(); }
+  void Install() override { InstallationRun(installation_); }
+  bool Cancel() override { return CancelRun(installation_); }
+  void Info() override { ShowInfo(installation_); }
+
+ private:
+  Installation& installation_;
 };
 
 }  // namespace
 
-void ShowMainWindow() {
+void ShowMainWindow(Installation& installation) {
+  const LanguageTable& table = installation.languageTable;
   char title[PATH_BUFFER_SIZE];
-  FormatEntry(title, sizeof title, LanguageText(TEXT_MAIN_TITLE), "s", FileNamePart(runState.ownPath));
-  const MainWindowTexts texts = {title, sfxSettings.welcomeText, LanguageText(TEXT_INSTALL),
-                                 LanguageText(TEXT_CANCEL), LanguageText(TEXT_INFO_BUTTON)};
-  ShellWindowEvents events;
-  ActiveFrontEnd().RunMainWindow(texts, events);
-  runState.mainWindow = nullptr;  // the final message has no owner
+  FormatEntry(title, sizeof title, LanguageText(table, TEXT_MAIN_TITLE), "s",
+              FileNamePart(installation.runState.ownPath));
+  const MainWindowTexts texts = {title, installation.sfxSettings.welcomeText, LanguageText(table, TEXT_INSTALL),
+                                 LanguageText(table, TEXT_CANCEL), LanguageText(table, TEXT_INFO_BUTTON)};
+  ShellWindowEvents events(installation);
+  installation.frontEnd->RunMainWindow(texts, events);
+  installation.runState.mainWindow = nullptr;  // the final message has no owner
 }
 
-bool CancelRun() {
+bool CancelRun(Installation& installation) {
+  RunState& runState = installation.runState;
   if (runState.waitingForSetup == 1) {
-    const Question question = {LanguageText(TEXT_INFORMATION), LanguageText(TEXT_CONFIRM_CANCEL),
-                               LanguageText(TEXT_YES), LanguageText(TEXT_NO)};
-    if (!ActiveFrontEnd().ConfirmCancel(question)) return false;
+    const LanguageTable& table = installation.languageTable;
+    const Question question = {LanguageText(table, TEXT_INFORMATION), LanguageText(table, TEXT_CONFIRM_CANCEL),
+                               LanguageText(table, TEXT_YES), LanguageText(table, TEXT_NO)};
+    if (!installation.frontEnd->ConfirmCancel(question)) return false;
     runState.resultCode = RESULT_STOPPED;
   } else if (runState.extractionStarted == 1) {
     runState.resultCode = RESULT_STOPPED;

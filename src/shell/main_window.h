@@ -5,12 +5,15 @@
 
 namespace vzn {
 
-// Returns when the window has closed; the outcome is in runState.resultCode.
-void ShowMainWindow();
+struct Installation;
+
+// Returns when the window has closed; the outcome is in the installation's
+// runState.resultCode.
+void ShowMainWindow(Installation& installation);
 
 // The window's Cancel: while the setup runs it asks first (false: the run
 // goes on waiting). A Cancel once the extraction has begun stops the run with
 // RESULT_STOPPED; every Cancel sets abortRequested.
-bool CancelRun();
+bool CancelRun(Installation& installation);
 
 }  // namespace vzn

@@ -2,10 +2,8 @@
 
 #include <cstdio>
 
-#include "shell/language_table.h"
 #include "shell/message_inserts.h"
 #include "sys/date_format.h"
-#include "ui/front_end.h"
 
 namespace vzn {
 
@@ -16,7 +14,7 @@ constexpr size_t DATE_TEXT_SIZE = 100;  // at most 99 characters each
 
 }  // namespace
 
-void FormatFileDetails(const FindData& file, char* out) {
+void FormatFileDetails(const LanguageTable& table, const FindData& file, char* out) {
   char date[DATE_TEXT_SIZE];
   char time[DATE_TEXT_SIZE];
   char number[16];
@@ -27,23 +25,30 @@ void FormatFileDetails(const FindData& file, char* out) {
                 static_cast<unsigned>(inBytes ? file.sizeLow : file.sizeLow / KILOBYTE));
   const char* const inserts[] = {date, time, number};
   FormatInserts(out, FILE_DETAILS_SIZE,
-                LanguageText(inBytes ? TEXT_FILE_DETAILS_BYTES : TEXT_FILE_DETAILS_KB), inserts, 3);
+                LanguageText(table, inBytes ? TEXT_FILE_DETAILS_BYTES : TEXT_FILE_DETAILS_KB), inserts, 3);
 }
 
-int AskOverwriteQuestion(const FindData& existing, const FindData& incoming) {
+int AskOverwriteQuestion(const LanguageTable& table, FrontEnd& frontEnd, const FindData& existing,
+                         const FindData& incoming) {
   char headline[FILE_DETAILS_SIZE];
   char existingDetails[FILE_DETAILS_SIZE];
   char newDetails[FILE_DETAILS_SIZE];
   const char* const name[] = {existing.fileName};
-  FormatInserts(headline, sizeof headline, LanguageText(TEXT_OVERWRITE_HEADLINE), name, 1);
-  FormatFileDetails(existing, existingDetails);
-  FormatFileDetails(incoming, newDetails);
-  const OverwriteQuestion question = {
-      LanguageText(TEXT_OVERWRITE_TITLE), headline,   LanguageText(TEXT_OVERWRITE_EXISTING),
-      existingDetails,                    LanguageText(TEXT_OVERWRITE_NEW), newDetails,
-      existing.fileName,                  LanguageText(TEXT_OK),            LanguageText(TEXT_OVERWRITE_ALL),
-      LanguageText(TEXT_NO),              LanguageText(TEXT_CANCEL)};
-  return ActiveFrontEnd().AskOverwrite(question);
+  FormatInserts(headline, sizeof headline, LanguageText(table, TEXT_OVERWRITE_HEADLINE), name, 1);
+  FormatFileDetails(table, existing, existingDetails);
+  FormatFileDetails(table, incoming, newDetails);
+  const OverwriteQuestion question = {LanguageText(table, TEXT_OVERWRITE_TITLE),
+                                      headline,
+                                      LanguageText(table, TEXT_OVERWRITE_EXISTING),
+                                      existingDetails,
+                                      LanguageText(table, TEXT_OVERWRITE_NEW),
+                                      newDetails,
+                                      existing.fileName,
+                                      LanguageText(table, TEXT_OK),
+                                      LanguageText(table, TEXT_OVERWRITE_ALL),
+                                      LanguageText(table, TEXT_NO),
+                                      LanguageText(table, TEXT_CANCEL)};
+  return frontEnd.AskOverwrite(question);
 }
 
 }  // namespace vzn

@@ -6,10 +6,8 @@
 #include "fs/file.h"
 #include "fs/path.h"
 #include "fs/temp_name.h"
-#include "shell/language_table.h"
 #include "shell/final_message.h"
-#include "shell/run_state.h"
-#include "shell/sfx_settings.h"
+#include "shell/installation.h"
 #include "sys/environment.h"
 
 namespace vzn {
@@ -111,9 +109,8 @@ void ReadText(FileHandle file, char* field, int32_t limit) {
 
 // All lengths here come from the file and are checked before use; fields
 // beyond the end of the file stay 0 or empty.
-void ReadSettings(FileHandle program, int64_t blockStart) {
+void ReadSettings(FileHandle program, int64_t blockStart, SfxSettings& s) {
   if (SeekTo(program, blockStart, SEEK_FROM_START) < 0) return;
-  SfxSettings& s = sfxSettings;
   s.mode = ReadInt(program);
   s.reservedA = ReadInt(program);
   s.reservedB = ReadInt(program);
@@ -134,20 +131,20 @@ void ReadSettings(FileHandle program, int64_t blockStart) {
 }
 
 // Language table and settings from the open program file; 0 or a start-up code.
-int LoadPayload(FileHandle program, int64_t fileSize) {
+int LoadPayload(FileHandle program, int64_t fileSize, Installation& installation) {
   if (fileSize <= 0) return STARTUP_NO_PAYLOAD;
   char tempName[PATH_BUFFER_SIZE];
   int64_t settingsStart = 0;
   const int code = ExtractLanguageText(program, fileSize, tempName, &settingsStart);
   if (code != 0) return code;
-  if (!LoadLanguageTable(tempName)) return STARTUP_NO_LANGUAGE;  // the file stays for inspection
+  // The file stays for inspection when the table does not load.
+  if (!LoadLanguageTable(installation.languageTable, tempName)) return STARTUP_NO_LANGUAGE;
   DeletePath(tempName);
-  ReadSettings(program, settingsStart);
+  ReadSettings(program, settingsStart, installation.sfxSettings);
   return 0;
 }
 
-void ApplySetupProgramMode() {
-  SfxSettings& s = sfxSettings;
+void ApplySetupProgramMode(SfxSettings& s, RunState& runState) {
   SplitAtBar(s.setupProgram, runState.setupParameters);
   if (s.watchName[0] == '\0') {
     CopyPathText(s.watchName, s.setupProgram);
@@ -158,8 +155,7 @@ void ApplySetupProgramMode() {
   runState.overwriteAll = 1;
 }
 
-void ApplyRunCommandMode() {
-  SfxSettings& s = sfxSettings;
+void ApplyRunCommandMode(SfxSettings& s, RunState& runState) {
   SplitAtBar(s.runCommand, runState.setupParameters);
   if (s.targetFolder[0] == '\0') {
     CopyDirectoryPart(runState.ownPath, s.targetFolder);
@@ -168,35 +164,38 @@ void ApplyRunCommandMode() {
   if (s.overwriteSilently > 0 || s.silent > 0) runState.overwriteAll = 1;
 }
 
-void DeriveRunFlags(int64_t fileSize) {
-  ResetRunState();
+// The two defaults that the modes derive are written into the settings
+// themselves, so that everything later reads them as the payload's.
+void DeriveRunFlags(int64_t fileSize, SfxSettings& settings, RunState& runState) {
+  ResetRunState(runState);
   runState.autoCheckAtStart = fileSize <= AUTO_CHECK_SIZE_LIMIT ? 1 : 0;
-  switch (sfxSettings.mode) {
+  switch (settings.mode) {
     case MODE_SETUP_PROGRAM:
-      ApplySetupProgramMode();
+      ApplySetupProgramMode(settings, runState);
       break;
     case MODE_RUN_COMMAND:
-      ApplyRunCommandMode();
+      ApplyRunCommandMode(settings, runState);
       break;
     default:
       break;  // other modes keep the settings as they are
   }
-  runState.startPromptPending = sfxSettings.promptText[0] != '\0' ? 1 : 0;
+  runState.startPromptPending = settings.promptText[0] != '\0' ? 1 : 0;
 }
 
 }  // namespace
 
-int LocatePayload() {
-  std::memset(&sfxSettings, 0, sizeof sfxSettings);
+int LocatePayload(Installation& installation) {
+  RunState& runState = installation.runState;
+  std::memset(&installation.sfxSettings, 0, sizeof installation.sfxSettings);
   // Without its own file the program has no payload to offer.
   if (runState.ownFile != INVALID_FILE) CloseFile(runState.ownFile);
   const FileHandle program = OpenFile(runState.ownPath, "rb");
   runState.ownFile = program;
   if (program == INVALID_FILE) return ReportStartupFailure(STARTUP_NO_PAYLOAD);
   const int64_t fileSize = GetFileLength(program);
-  const int code = LoadPayload(program, fileSize);
+  const int code = LoadPayload(program, fileSize, installation);
   if (code != 0) return ReportStartupFailure(code);
-  DeriveRunFlags(fileSize);
+  DeriveRunFlags(fileSize, installation.sfxSettings, runState);
   return 0;
 }
 

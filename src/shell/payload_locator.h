@@ -4,9 +4,12 @@
 
 namespace vzn {
 
-// 0 when the language table and the settings are loaded; otherwise the
-// start-up failure (-1, -2, 5 or 7), already reported.
-int LocatePayload();
+struct Installation;
+
+// 0 when the installation's language table and settings are loaded and its
+// run flags derived; otherwise the start-up failure (-1, -2, 5 or 7), already
+// reported. The program's own file stays open in runState.ownFile.
+int LocatePayload(Installation& installation);
 
 // Cuts "program|parameters" at the first bar: the parameters go to
 // `parameters` (a path buffer), the program keeps the text before the bar.

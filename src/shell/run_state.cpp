@@ -2,9 +2,7 @@
 
 namespace vzn {
 
-RunState runState;
-
-void ResetRunState() {
+void ResetRunState(RunState& runState) {
   runState.abortRequested = 0;
   runState.overwriteAll = 0;
   runState.extractionStarted = 0;

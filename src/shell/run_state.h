@@ -32,11 +32,9 @@ struct RunState {
 
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int32_t), "the run flags are 32-bit values");
 
-extern RunState runState;
-
 // The fresh start of a run once the payload is read: every flag that the run
 // sets is cleared. The instance, ownPath, ownFile, mainWindow and waitingForSetup
 // belong to the program's entry and stay.
-void ResetRunState();
+void ResetRunState(RunState& runState);
 
 }  // namespace vzn

@@ -4,13 +4,12 @@
 
 #include "fs/path.h"
 #include "shell/entry_format.h"
-#include "shell/language_table.h"
-#include "shell/run_state.h"
 #include "sys/date_format.h"
 
 namespace vzn {
 
-void FormatSignatureText(const SignatureInfo& signature, char* out) {
+void FormatSignatureText(const LanguageTable& table, const char* ownPath, const SignatureInfo& signature,
+                         char* out) {
   char date[PATH_BUFFER_SIZE];
   char time[PATH_BUFFER_SIZE];
   char signer[PATH_BUFFER_SIZE];
@@ -20,8 +19,8 @@ void FormatSignatureText(const SignatureInfo& signature, char* out) {
   const size_t length = strnlen(signature.signerName, PATH_CAPACITY);
   std::memcpy(signer, signature.signerName, length);
   signer[length] = '\0';
-  FormatEntry(out, SIGNATURE_TEXT_SIZE, LanguageText(TEXT_SIGNATURE), "ssss",
-              FileNamePart(runState.ownPath), date, time, signer);
+  FormatEntry(out, SIGNATURE_TEXT_SIZE, LanguageText(table, TEXT_SIGNATURE), "ssss", FileNamePart(ownPath),
+              date, time, signer);
 }
 
 }  // namespace vzn

@@ -4,11 +4,14 @@
 #include <cstddef>
 
 #include "archive/archive_records.h"
+#include "shell/language_table.h"
 
 namespace vzn {
 
 constexpr size_t SIGNATURE_TEXT_SIZE = 2048;
 
-void FormatSignatureText(const SignatureInfo& signature, char* out);
+// ownPath: the program's own file.
+void FormatSignatureText(const LanguageTable& table, const char* ownPath, const SignatureInfo& signature,
+                         char* out);
 
 }  // namespace vzn

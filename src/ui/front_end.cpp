@@ -7,8 +7,6 @@ namespace {
 class QuietFrontEnd final : public FrontEnd {};
 
 QuietFrontEnd quietFrontEnd;
-FrontEnd* chosenFrontEnd = &quietFrontEnd;
-FrontEnd* testFrontEnd = nullptr;
 
 }  // namespace
 
@@ -40,13 +38,9 @@ void FrontEnd::SetupStarting() {}
 
 void FrontEnd::PumpMessages() {}
 
-FrontEnd& ActiveFrontEnd() { return testFrontEnd != nullptr ? *testFrontEnd : *chosenFrontEnd; }
-
-void ChooseFrontEnd(bool silent) {
+FrontEnd& ChooseFrontEnd(bool silent) {
   FrontEnd* platform = silent ? nullptr : PlatformFrontEnd();
-  chosenFrontEnd = platform != nullptr ? platform : &quietFrontEnd;
+  return platform != nullptr ? *platform : quietFrontEnd;
 }
-
-void SetFrontEndForTesting(FrontEnd* frontEnd) { testFrontEnd = frontEnd; }
 
 }  // namespace vzn

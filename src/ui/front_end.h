@@ -113,15 +113,10 @@ class FrontEnd {
   ~FrontEnd() = default;
 };
 
-// The front end that the shell talks to.
-FrontEnd& ActiveFrontEnd();
 // A silent run gets the quiet front end, a window run the platform's.
-void ChooseFrontEnd(bool silent);
+FrontEnd& ChooseFrontEnd(bool silent);
 // The platform's front end for window runs (ui/console, ui/win32); null when
 // there is no one to reach, as for a program started without a terminal.
 FrontEnd* PlatformFrontEnd();
-// Tests put their own front end in place, and ChooseFrontEnd then keeps it;
-// null goes back to choosing.
-void SetFrontEndForTesting(FrontEnd* frontEnd);
 
 }  // namespace vzn

@@ -21,10 +21,7 @@ using testing::TempFolder;
 
 class FolderCleanupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    cleanupStatus.status = 0;
-    ASSERT_TRUE(folder_.Ready());
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.Ready()); }
 
   std::string Path(const std::string& relative) const { return folder_.Path(relative); }
 
@@ -42,6 +39,7 @@ class FolderCleanupTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  CleanupStatus cleanupStatus = {0};
 };
 
 TEST_F(FolderCleanupTest, RemovesTheTreeAndItsRandomlyNamedFolder) {
@@ -50,7 +48,7 @@ TEST_F(FolderCleanupTest, RemovesTheTreeAndItsRandomlyNamedFolder) {
   MakeFile("12345678\\Temp\\sub\\read_only.txt", true);
   MakeFile("12345678\\Temp\\sub\\deep\\read_only.bin", true);
   std::filesystem::create_directory(TempFolder::Native(Path("12345678\\Temp\\empty")));
-  EXPECT_TRUE(RemoveFolderTree(Path("12345678\\Temp").c_str(), "*.*"));
+  EXPECT_TRUE(RemoveFolderTree(Path("12345678\\Temp").c_str(), "*.*", cleanupStatus));
   EXPECT_FALSE(Exists("12345678"));
   EXPECT_EQ(cleanupStatus.status, 0);
 }
@@ -60,7 +58,7 @@ TEST_F(FolderCleanupTest, RemovesTheTreeAndItsRandomlyNamedFolder) {
 TEST_F(FolderCleanupTest, KeepsTheRandomlyNamedFolderWhenItHoldsOtherFiles) {
   MakeFile("a0b1c2d3\\other.txt");
   MakeFile("a0b1c2d3\\Temp\\setup.exe");
-  EXPECT_FALSE(RemoveFolderTree(Path("a0b1c2d3\\Temp\\").c_str(), "*.*"));
+  EXPECT_FALSE(RemoveFolderTree(Path("a0b1c2d3\\Temp\\").c_str(), "*.*", cleanupStatus));
   EXPECT_FALSE(Exists("a0b1c2d3\\Temp"));
   EXPECT_TRUE(Exists("a0b1c2d3\\other.txt"));
   EXPECT_EQ(cleanupStatus.status, RESULT_ACCESS_DENIED);
@@ -82,7 +80,7 @@ TEST_F(FolderCleanupTest, RemovesTheParentOnlyByTheExactRule) {
   for (const Case& c : cases) {
     const std::string folder = std::string(c.parent) + "\\" + c.leaf;
     MakeFile(folder + "\\file.txt");
-    EXPECT_TRUE(RemoveFolderTree(Path(folder).c_str(), "*.*")) << folder;
+    EXPECT_TRUE(RemoveFolderTree(Path(folder).c_str(), "*.*", cleanupStatus)) << folder;
     EXPECT_FALSE(Exists(folder)) << folder;
     EXPECT_EQ(Exists(c.parent), !c.parentRemoved) << folder;
     std::filesystem::remove_all(TempFolder::Native(Path(c.parent)));
@@ -95,9 +93,9 @@ TEST_F(FolderCleanupTest, NeverRemovesPathsOfThreeCharacters) {
   testing::CurrentFolderScope inFolder(TempFolder::Native(Path("")));
   MakeFile("abc\\keep.txt");
   MakeFile("abcd\\gone.txt");
-  EXPECT_FALSE(RemoveFolderTree("abc", "*.*"));
+  EXPECT_FALSE(RemoveFolderTree("abc", "*.*", cleanupStatus));
   EXPECT_TRUE(Exists("abc\\keep.txt"));
-  EXPECT_TRUE(RemoveFolderTree("abcd", "*.*"));
+  EXPECT_TRUE(RemoveFolderTree("abcd", "*.*", cleanupStatus));
   EXPECT_FALSE(Exists("abcd"));
   EXPECT_EQ(cleanupStatus.status, 0);
 }
@@ -107,7 +105,7 @@ TEST_F(FolderCleanupTest, PatternLimitsTheFiles) {
   MakeFile("5\\Temp\\a.txt");
   MakeFile("5\\Temp\\b.dat");
   MakeFile("5\\Temp\\sub\\c.txt");
-  EXPECT_FALSE(RemoveFolderTree(Path("5\\Temp").c_str(), "*.txt"));
+  EXPECT_FALSE(RemoveFolderTree(Path("5\\Temp").c_str(), "*.txt", cleanupStatus));
   EXPECT_FALSE(Exists("5\\Temp\\a.txt"));
   EXPECT_FALSE(Exists("5\\Temp\\sub"));
   EXPECT_TRUE(Exists("5\\Temp\\b.dat"));
@@ -125,7 +123,7 @@ TEST_F(FolderCleanupTest, RemovesLinksWithoutTouchingTheirTargets) {
   std::filesystem::create_directory_symlink(native("outside"), native("77777777\\Temp\\sub\\to_folder"));
   std::filesystem::create_symlink(native("outside_read_only.txt"), native("77777777\\Temp\\to_file"));
   std::filesystem::create_symlink(native("missing"), native("77777777\\Temp\\dangling"));
-  EXPECT_TRUE(RemoveFolderTree(Path("77777777\\Temp").c_str(), "*.*"));
+  EXPECT_TRUE(RemoveFolderTree(Path("77777777\\Temp").c_str(), "*.*", cleanupStatus));
   EXPECT_FALSE(Exists("77777777"));
   EXPECT_TRUE(Exists("outside\\keep.txt"));
   struct stat info;

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "archive/vzn_archive.h"
-#include "shell/run_state.h"
 #include "shell/scripted_front_end.h"
-#include "shell/sfx_settings.h"
 #include "shell/shell_test_support.h"
+#include "shell/test_installation.h"
 
 namespace vzn {
 namespace {
@@ -22,12 +21,10 @@ class EngineCallbacksTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder_.Ready());
     ASSERT_TRUE(testing::LoadLanguageTableFrom(
-        folder_, testing::MakeLanguageText({{TEXT_FILE_PASSWORD, "File %s?"},
+        folder_, installation_.languageTable, testing::MakeLanguageText({{TEXT_FILE_PASSWORD, "File %s?"},
                                             {TEXT_DIRECTORY_PASSWORD, "Directory of %s?"},
                                             {TEXT_NEW_VOLUME, "Disk %u in %s"},
                                             {TEXT_OVERWRITE_HEADLINE, "Replace '%1'?"}})));
-    runState = RunState{};
-    sfxSettings = SfxSettings{};
   }
 
   // A file of `size` bytes in the target folder.
@@ -47,45 +44,50 @@ class EngineCallbacksTest : public ::testing::Test {
 
   TempFolder folder_;
   ScriptedFrontEnd frontEnd_;
+  testing::TestInstallation installation_{&frontEnd_};
+  // Every slot's user value.
+  void* const user_ = &installation_;
+  RunState& runState = installation_.runState;
+  SfxSettings& sfxSettings = installation_.sfxSettings;
 };
 
 TEST_F(EngineCallbacksTest, EveryCallbackStopsTheEngineOnceCancelArrives) {
   char buffer[PATH_BUFFER_SIZE] = "\\volumes\\set.001";
   FindData incoming = Incoming("a.txt");
   // Cancel comes through the pump that each callback runs first.
-  frontEnd_.onPump = [](int) { runState.abortRequested = 1; };
-  EXPECT_EQ(OnEntryStart(nullptr, "\\a.txt", ""), 0);
-  EXPECT_EQ(OnProgress(nullptr, 50, 1), 0);
-  EXPECT_EQ(OnEntryDone(nullptr, "\\a.txt", "", OPERATION_EXTRACT, 1, 0, 1, 0, 0), 0);
-  EXPECT_EQ(OnFilePassword(nullptr, "", buffer, "a.txt"), 0);
-  EXPECT_EQ(OnDirectoryPassword(nullptr, "", buffer, "set.001"), 0);
-  EXPECT_EQ(OnNextVolume(nullptr, buffer, 0, 2, 2), 0);
-  EXPECT_EQ(OnOverwrite(nullptr, &incoming, &incoming), OVERWRITE_ANSWER_STOP);
+  frontEnd_.onPump = [this](int) { runState.abortRequested = 1; };
+  EXPECT_EQ(OnEntryStart(user_, "\\a.txt", ""), 0);
+  EXPECT_EQ(OnProgress(user_, 50, 1), 0);
+  EXPECT_EQ(OnEntryDone(user_, "\\a.txt", "", OPERATION_EXTRACT, 1, 0, 1, 0, 0), 0);
+  EXPECT_EQ(OnFilePassword(user_, "", buffer, "a.txt"), 0);
+  EXPECT_EQ(OnDirectoryPassword(user_, "", buffer, "set.001"), 0);
+  EXPECT_EQ(OnNextVolume(user_, buffer, 0, 2, 2), 0);
+  EXPECT_EQ(OnOverwrite(user_, &incoming, &incoming), OVERWRITE_ANSWER_STOP);
   EXPECT_TRUE(frontEnd_.shown.empty()) << "nothing is asked or shown after Cancel";
   EXPECT_STREQ(buffer, "\\volumes\\set.001");
 }
 
 TEST_F(EngineCallbacksTest, TheProgressShowsTheEntrysFileNameAndPercent) {
-  EXPECT_EQ(OnEntryStart(nullptr, "\\folder\\sub\\setup.exe", "ignored"), 1);
+  EXPECT_EQ(OnEntryStart(user_, "\\folder\\sub\\setup.exe", "ignored"), 1);
   EXPECT_STREQ(runState.currentEntryName, "setup.exe");
-  EXPECT_EQ(OnProgress(nullptr, 42, 4096), 1);
-  EXPECT_EQ(OnEntryStart(nullptr, "\\top.txt", ""), 1);
+  EXPECT_EQ(OnProgress(user_, 42, 4096), 1);
+  EXPECT_EQ(OnEntryStart(user_, "\\top.txt", ""), 1);
   EXPECT_EQ(frontEnd_.Shown("progress"), (std::vector<std::string>{"setup.exe", "top.txt"}));
   EXPECT_EQ(frontEnd_.percents, (std::vector<int32_t>{0, 42, 0}));
-  EXPECT_EQ(OnEntryDone(nullptr, "\\top.txt", "", OPERATION_EXTRACT, 1, 0, 1, 0, 0), 1);
+  EXPECT_EQ(OnEntryDone(user_, "\\top.txt", "", OPERATION_EXTRACT, 1, 0, 1, 0, 0), 1);
 
   const std::string longName = "\\" + std::string(400, 'n');
-  EXPECT_EQ(OnEntryStart(nullptr, longName.c_str(), ""), 1);
+  EXPECT_EQ(OnEntryStart(user_, longName.c_str(), ""), 1);
   EXPECT_EQ(std::strlen(runState.currentEntryName), static_cast<size_t>(PATH_CAPACITY));
 }
 
 TEST_F(EngineCallbacksTest, OverwriteAllAndFilesMissingFromTheTargetFolderAreNotAsked) {
   PutTargetFile("there.txt", 5);
   FindData missing = Incoming("missing.txt");
-  EXPECT_EQ(OnOverwrite(nullptr, &missing, &missing), OVERWRITE_ANSWER_REPLACE);
+  EXPECT_EQ(OnOverwrite(user_, &missing, &missing), OVERWRITE_ANSWER_REPLACE);
   runState.overwriteAll = 1;
   FindData there = Incoming("there.txt");
-  EXPECT_EQ(OnOverwrite(nullptr, &there, &there), OVERWRITE_ANSWER_REPLACE);
+  EXPECT_EQ(OnOverwrite(user_, &there, &there), OVERWRITE_ANSWER_REPLACE);
   EXPECT_TRUE(frontEnd_.overwriteQuestions.empty());
 }
 
@@ -101,7 +103,7 @@ TEST_F(EngineCallbacksTest, OverwriteChoicesBecomeTheEnginesAnswers) {
                {5, 5}};
   for (const auto& c : cases) {
     frontEnd_.overwriteChoices = {c.choice};
-    EXPECT_EQ(OnOverwrite(nullptr, &there, &there), c.answer) << c.choice;
+    EXPECT_EQ(OnOverwrite(user_, &there, &there), c.answer) << c.choice;
   }
   EXPECT_EQ(runState.overwriteAll, 0);
   ASSERT_EQ(frontEnd_.overwriteQuestions.size(), 4u);
@@ -114,9 +116,9 @@ TEST_F(EngineCallbacksTest, OverwriteAllAnswersEveryLaterQuestionWithoutAsking) 
   FindData one = Incoming("one.txt");
   FindData two = Incoming("two.txt");
   frontEnd_.overwriteChoices = {OVERWRITE_CHOICE_REPLACE_ALL};
-  EXPECT_EQ(OnOverwrite(nullptr, &one, &one), OVERWRITE_ANSWER_REPLACE);
+  EXPECT_EQ(OnOverwrite(user_, &one, &one), OVERWRITE_ANSWER_REPLACE);
   EXPECT_EQ(runState.overwriteAll, 1);
-  EXPECT_EQ(OnOverwrite(nullptr, &two, &two), OVERWRITE_ANSWER_REPLACE);
+  EXPECT_EQ(OnOverwrite(user_, &two, &two), OVERWRITE_ANSWER_REPLACE);
   EXPECT_EQ(frontEnd_.overwriteQuestions.size(), 1u);
 }
 
@@ -126,33 +128,33 @@ TEST_F(EngineCallbacksTest, OverwritePathsThatDoNotFitAreNotFound) {
   std::memset(sfxSettings.targetFolder, 'f', PATH_CAPACITY);
   FindData incoming = Incoming("x");
   std::memset(incoming.fileName, 'n', sizeof incoming.fileName);  // unterminated
-  EXPECT_EQ(OnOverwrite(nullptr, &incoming, &incoming), OVERWRITE_ANSWER_REPLACE);
+  EXPECT_EQ(OnOverwrite(user_, &incoming, &incoming), OVERWRITE_ANSWER_REPLACE);
   EXPECT_TRUE(frontEnd_.overwriteQuestions.empty());
 }
 
 TEST_F(EngineCallbacksTest, FilePasswordsAreAskedWithTheFileName) {
   char buffer[PATH_BUFFER_SIZE] = "old";
   frontEnd_.passwords = {"secret"};
-  EXPECT_EQ(OnFilePassword(nullptr, "previous", buffer, "dir\\data.bin"), 1);
+  EXPECT_EQ(OnFilePassword(user_, "previous", buffer, "dir\\data.bin"), 1);
   EXPECT_STREQ(buffer, "secret");
-  EXPECT_EQ(OnFilePassword(nullptr, "", buffer, "data.bin"), 0) << "declined";
+  EXPECT_EQ(OnFilePassword(user_, "", buffer, "data.bin"), 0) << "declined";
   EXPECT_EQ(frontEnd_.Shown("password"), (std::vector<std::string>{"File data.bin?", "File data.bin?"}));
 }
 
 TEST_F(EngineCallbacksTest, TheDirectoryPasswordIsAskedUntilTheArchiveHasBeenOpened) {
   char buffer[PATH_BUFFER_SIZE] = "";
   frontEnd_.passwords = {"first", "second"};
-  EXPECT_EQ(OnDirectoryPassword(nullptr, "", buffer, "setup.exe"), 1);
+  EXPECT_EQ(OnDirectoryPassword(user_, "", buffer, "setup.exe"), 1);
   EXPECT_STREQ(buffer, "first");
   runState.directoryPasswordKnown = 1;
   buffer[0] = '\0';
-  EXPECT_EQ(OnDirectoryPassword(nullptr, "", buffer, "setup.exe"), 1);
+  EXPECT_EQ(OnDirectoryPassword(user_, "", buffer, "setup.exe"), 1);
   EXPECT_STREQ(buffer, "first") << "the stored answer, without asking";
   EXPECT_EQ(frontEnd_.Shown("directory password"), (std::vector<std::string>{"Directory of setup.exe?"}));
 
   runState.directoryPasswordKnown = 0;
   frontEnd_.passwords.clear();
-  EXPECT_EQ(OnDirectoryPassword(nullptr, "", buffer, "setup.exe"), 0);
+  EXPECT_EQ(OnDirectoryPassword(user_, "", buffer, "setup.exe"), 0);
 }
 
 TEST_F(EngineCallbacksTest, NextVolumeAnswersAreCompleted) {
@@ -169,21 +171,21 @@ TEST_F(EngineCallbacksTest, NextVolumeAnswersAreCompleted) {
   for (const auto& c : cases) {
     char buffer[PATH_BUFFER_SIZE] = "C:\\Volumes\\set.003";
     frontEnd_.folders = {c.typed};
-    EXPECT_EQ(OnNextVolume(nullptr, buffer, 0, 3, 3), 1) << c.typed;
+    EXPECT_EQ(OnNextVolume(user_, buffer, 0, 3, 3), 1) << c.typed;
     EXPECT_STREQ(buffer, c.folder) << c.typed;
   }
   EXPECT_EQ(frontEnd_.Shown("folder")[0], "Disk 3 in C:\\Volumes\\");
   EXPECT_EQ(frontEnd_.proposedFolders[0], "C:\\Volumes\\");
 
   char buffer[PATH_BUFFER_SIZE] = "C:\\Volumes\\set.003";
-  EXPECT_EQ(OnNextVolume(nullptr, buffer, 0, 3, 3), 0) << "declined";
+  EXPECT_EQ(OnNextVolume(user_, buffer, 0, 3, 3), 0) << "declined";
   EXPECT_STREQ(buffer, "C:\\Volumes\\set.003");
 }
 
 TEST_F(EngineCallbacksTest, AnExpectedRootFolderIsNotCompleted) {
   char buffer[PATH_BUFFER_SIZE] = "\\set.002";
   frontEnd_.folders = {"\\"};
-  EXPECT_EQ(OnNextVolume(nullptr, buffer, 0, 2, 2), 1);
+  EXPECT_EQ(OnNextVolume(user_, buffer, 0, 2, 2), 1);
   EXPECT_STREQ(buffer, "\\");
 }
 

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/run_state.h"
-#include "shell/sfx_settings.h"
 #include "shell/shell_test_support.h"
+#include "shell/test_installation.h"
 
 namespace vzn {
 namespace {
@@ -20,20 +19,19 @@ class FinalMessageTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder_.Ready());
     ShownMessages().clear();
-    sfxSettings = SfxSettings{};
     std::snprintf(sfxSettings.setupProgram, sizeof sfxSettings.setupProgram, "bin\\setup.exe");
     std::snprintf(runState.ownPath, sizeof runState.ownPath, "C:\\Downloads\\install.exe");
   }
 
   void LoadTable(const std::map<int, std::string>& values) {
-    ASSERT_TRUE(testing::LoadLanguageTableFrom(folder_, MakeLanguageText(values)));
+    ASSERT_TRUE(testing::LoadLanguageTableFrom(folder_, installation_.languageTable, MakeLanguageText(values)));
   }
 
   // The one message that ShowFinalMessage shows for code; its exit code in *exitCode.
   std::string MessageFor(ResultCode code, int* exitCode) {
     ShownMessages().clear();
     runState.resultCode = code;
-    *exitCode = ShowFinalMessage();
+    *exitCode = ShowFinalMessage(installation_);
     EXPECT_EQ(ShownMessages().size(), 1u);
     if (ShownMessages().empty()) return "(none)";
     EXPECT_EQ(ShownMessages()[0].caption, "(default)");
@@ -41,6 +39,9 @@ class FinalMessageTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
+  testing::TestInstallation installation_;
+  RunState& runState = installation_.runState;
+  SfxSettings& sfxSettings = installation_.sfxSettings;
 };
 
 TEST_F(FinalMessageTest, PicksTheEntryOfTheCode) {
@@ -79,7 +80,7 @@ TEST_F(FinalMessageTest, SilentRunShowsNothingButKeepsTheExitCode) {
   LoadTable({});
   sfxSettings.silent = 1;
   runState.resultCode = 9962;
-  EXPECT_EQ(ShowFinalMessage(), 4);
+  EXPECT_EQ(ShowFinalMessage(installation_), 4);
   EXPECT_TRUE(ShownMessages().empty());
 }
 
@@ -120,7 +121,6 @@ TEST(ReportStartupFailure, ShowsTheBuiltInTextsEvenInASilentRun) {
       {5, "Der Zugriff auf den Temp-Ordner wurde verweigert.\n\nCould not access temp directory."},
       {7, "Zuwenig Speicher.\n\nInsufficient memory."},
   };
-  sfxSettings.silent = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     ShownMessages().clear();
@@ -129,7 +129,6 @@ TEST(ReportStartupFailure, ShowsTheBuiltInTextsEvenInASilentRun) {
     EXPECT_EQ(ShownMessages()[0].text, c.text);
     EXPECT_EQ(ShownMessages()[0].caption, "Error");
   }
-  sfxSettings.silent = 0;
 }
 
 }  // namespace

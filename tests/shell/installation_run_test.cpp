@@ -30,7 +30,7 @@ class InstallationRunTest : public testing::InstallerTest {
  protected:
   void Run(const SfxSettingsValues& settings, const std::string& archive) {
     Locate(settings, archive);
-    InstallationRun();
+    InstallationRun(installation_);
   }
 };
 
@@ -92,7 +92,7 @@ TEST_F(InstallationRunTest, AFolderThatCannotBeMadeEndsTheRunWith5) {
   const std::string unusable = "\\proc";
 #endif
   testing::TemporaryFolderScope below(unusable);
-  InstallationRun();
+  InstallationRun(installation_);
   EXPECT_EQ(runState.resultCode, RESULT_ACCESS_DENIED);
   EXPECT_EQ(runState.extractionStarted, 0);
   EXPECT_EQ(testing::ReadWholeFile(folder_.Path("file")), "x");
@@ -140,7 +140,7 @@ TEST_F(InstallationRunTest, ACancelWhileWaitingStopsTheWait) {
 #else
   const std::string marker = "\\dev\\null";
 #endif
-  frontEnd_.onPump = [](int) {
+  frontEnd_.onPump = [this](int) {
     if (runState.waitingForSetup == 1) runState.abortRequested = 1;
   };
   Run(testing::SilentSetup(testing::STAND_IN_NAME,

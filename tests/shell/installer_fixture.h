@@ -14,9 +14,9 @@
 #include "pack/container/archive_writer.h"
 #include "pack/installer/payload_writer.h"
 #include "shell/payload_locator.h"
-#include "shell/run_state.h"
 #include "shell/scripted_front_end.h"
 #include "shell/shell_test_support.h"
+#include "shell/test_installation.h"
 #include "sys/environment.h"
 
 #ifdef _WIN32
@@ -53,12 +53,13 @@ inline void WriteInstaller(const std::string& path, const SfxSettingsValues& set
 }
 
 // The run state of a fresh process whose own file is path, with its payload read.
-inline void LocateInstaller(const std::string& path) {
+inline void LocateInstaller(Installation& installation, const std::string& path) {
+  RunState& runState = installation.runState;
   if (runState.ownFile != INVALID_FILE) CloseFile(runState.ownFile);
   runState = RunState{};
   ASSERT_LT(path.size(), sizeof runState.ownPath);
   path.copy(runState.ownPath, path.size());
-  ASSERT_EQ(LocatePayload(), 0);
+  ASSERT_EQ(LocatePayload(installation), 0);
 }
 
 // The system's temporary folder (TMPDIR, TMP on Windows) is a folder of the
@@ -100,7 +101,8 @@ inline std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 // A test's folder with tmp\ as the system's temporary folder, the stand-in
-// setup program (handoff/stand_in.h) to pack, and a scripted front end.
+// setup program (handoff/stand_in.h) to pack, and an installation with a
+// scripted front end.
 class InstallerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,7 +131,7 @@ class InstallerTest : public ::testing::Test {
   // The installer written as installer.exe and read as a fresh process would.
   void Locate(const SfxSettingsValues& settings, const std::string& archive) {
     WriteInstaller(Installer(), settings, archive);
-    LocateInstaller(Installer());
+    LocateInstaller(installation_, Installer());
   }
 
   std::string Installer() const { return folder_.Path("installer.exe"); }
@@ -138,6 +140,8 @@ class InstallerTest : public ::testing::Test {
   TempFolder folder_;
   TemporaryFolderScope temporary_{folder_.Path("tmp")};
   ScriptedFrontEnd frontEnd_;
+  TestInstallation installation_{&frontEnd_};
+  RunState& runState = installation_.runState;
   std::string standIn_;
   char startFolder_[PATH_BUFFER_SIZE] = "";
 };

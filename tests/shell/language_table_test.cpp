@@ -19,21 +19,22 @@ class LanguageTableTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.Ready()); }
 
-  bool Load(const std::string& text) { return testing::LoadLanguageTableFrom(folder_, text); }
+  bool Load(const std::string& text) { return testing::LoadLanguageTableFrom(folder_, table_, text); }
 
   testing::TempFolder folder_;
+  LanguageTable table_;
 };
 
 TEST_F(LanguageTableTest, LoadsEveryEntryByItsKey) {
   ASSERT_TRUE(Load(MakeLanguageText({{5, "  &Installieren  "}})));
-  EXPECT_STREQ(LanguageText(0), "Entry 0");
-  EXPECT_STREQ(LanguageText(5), "&Installieren");
-  EXPECT_STREQ(LanguageText(TEXT_SIGNATURE), "%s %s %s %s");
-  EXPECT_STREQ(LanguageText(73), "Entry 73");
-  EXPECT_STREQ(LanguageText(74), "");
+  EXPECT_STREQ(LanguageText(table_, 0), "Entry 0");
+  EXPECT_STREQ(LanguageText(table_, 5), "&Installieren");
+  EXPECT_STREQ(LanguageText(table_, TEXT_SIGNATURE), "%s %s %s %s");
+  EXPECT_STREQ(LanguageText(table_, 73), "Entry 73");
+  EXPECT_STREQ(LanguageText(table_, 74), "");
   // A second load replaces the first.
   ASSERT_TRUE(Load(MakeLanguageText({{5, "&Install"}})));
-  EXPECT_STREQ(LanguageText(5), "&Install");
+  EXPECT_STREQ(LanguageText(table_, 5), "&Install");
 }
 
 TEST_F(LanguageTableTest, RejectsIncompleteTablesAndBadSignatureTexts) {
@@ -51,7 +52,7 @@ TEST_F(LanguageTableTest, RejectsIncompleteTablesAndBadSignatureTexts) {
       {"five texts in the signature text", MakeLanguageText({{TEXT_SIGNATURE, "%s %s %s %s %s"}})},
   };
   for (const auto& c : cases) EXPECT_FALSE(Load(c.text)) << c.name;
-  EXPECT_FALSE(LoadLanguageTable(folder_.Path("missing.txt").c_str()));
+  EXPECT_FALSE(LoadLanguageTable(table_, folder_.Path("missing.txt").c_str()));
 }
 
 TEST_F(LanguageTableTest, CountsEveryPercentSignBeforeS) {
@@ -60,7 +61,7 @@ TEST_F(LanguageTableTest, CountsEveryPercentSignBeforeS) {
 
 TEST_F(LanguageTableTest, CutsValuesAt2047Characters) {
   ASSERT_TRUE(Load(MakeLanguageText({{10, std::string(3000, 'v')}})));
-  EXPECT_EQ(std::strlen(LanguageText(10)), 2047u);
+  EXPECT_EQ(std::strlen(LanguageText(table_, 10)), 2047u);
 }
 
 TEST_F(LanguageTableTest, TurnsBackslashNAndTIntoControlCharacters) {
@@ -74,7 +75,7 @@ TEST_F(LanguageTableTest, TurnsBackslashNAndTIntoControlCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     ASSERT_TRUE(Load(MakeLanguageText({{20, c.value}})));
-    EXPECT_STREQ(LanguageText(20), c.entry);
+    EXPECT_STREQ(LanguageText(table_, 20), c.entry);
   }
 }
 
@@ -104,7 +105,7 @@ TEST_F(LanguageTableTest, ShippedTablesLoadAndTakeTheirArguments) {
       bool numbered = false;
       for (int n : numberedInserts) numbered = numbered || n == i;
       if (!numbered) {
-        EXPECT_TRUE(ConversionsMatch(LanguageText(i), kinds)) << "entry " << i;
+        EXPECT_TRUE(ConversionsMatch(LanguageText(table_, i), kinds)) << "entry " << i;
       }
     }
   }

@@ -25,7 +25,7 @@ class MainWindowTest : public testing::InstallerTest {
   }
   void Show(const SfxSettingsValues& settings, const std::string& archive) {
     Locate(settings, archive);
-    ShowMainWindow();
+    ShowMainWindow(installation_);
   }
   void Show(const SfxSettingsValues& settings) { Show(settings, testing::ArchiveBytes(WithStandIn())); }
 };

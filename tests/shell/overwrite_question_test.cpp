@@ -21,7 +21,7 @@ class OverwriteQuestionTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder_.Ready());
     ASSERT_TRUE(testing::LoadLanguageTableFrom(
-        folder_, testing::MakeLanguageText({{TEXT_FILE_DETAILS_BYTES, "%3!d! bytes, %1 %2"},
+        folder_, table_, testing::MakeLanguageText({{TEXT_FILE_DETAILS_BYTES, "%3!d! bytes, %1 %2"},
                                             {TEXT_FILE_DETAILS_KB, "%3!d! KB, %1 %2"},
                                             {TEXT_OVERWRITE_HEADLINE, "Replace '%1'?"}})));
     char date[100], time[100];
@@ -40,6 +40,7 @@ class OverwriteQuestionTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  LanguageTable table_;
   std::string when_;
 };
 
@@ -54,7 +55,7 @@ TEST_F(OverwriteQuestionTest, SizesBelowAKilobyteAreBytesAndWholeKilobytesAfter)
                {100, 1, "100 bytes"}};  // only the low 32 bits count
   for (const auto& c : cases) {
     char details[FILE_DETAILS_SIZE];
-    FormatFileDetails(File("a", c.sizeLow, c.sizeHigh), details);
+    FormatFileDetails(table_, File("a", c.sizeLow, c.sizeHigh), details);
     EXPECT_EQ(details, std::string(c.size) + ", " + when_) << c.sizeLow;
   }
 }
@@ -62,7 +63,8 @@ TEST_F(OverwriteQuestionTest, SizesBelowAKilobyteAreBytesAndWholeKilobytesAfter)
 TEST_F(OverwriteQuestionTest, TheQuestionNamesTheExistingFileAndDescribesBoth) {
   testing::ScriptedFrontEnd frontEnd;
   frontEnd.overwriteChoices = {OVERWRITE_CHOICE_REPLACE_ALL};
-  EXPECT_EQ(AskOverwriteQuestion(File("old.txt", 2048), File("new.txt", 12)), OVERWRITE_CHOICE_REPLACE_ALL);
+  EXPECT_EQ(AskOverwriteQuestion(table_, frontEnd, File("old.txt", 2048), File("new.txt", 12)),
+            OVERWRITE_CHOICE_REPLACE_ALL);
   ASSERT_EQ(frontEnd.overwriteQuestions.size(), 1u);
   EXPECT_EQ(frontEnd.Shown("overwrite")[0], "Replace 'old.txt'?");
   EXPECT_EQ(frontEnd.overwriteDetails[0], "2 KB, " + when_ + " | 12 bytes, " + when_);

@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "pack/installer/payload_writer.h"
-#include "shell/language_table.h"
-#include "shell/run_state.h"
-#include "shell/sfx_settings.h"
 #include "shell/shell_test_support.h"
+#include "shell/test_installation.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -99,10 +97,10 @@ class PayloadLocatorTest : public ::testing::Test {
     return path;
   }
 
-  static int LocateAt(const std::string& path) {
+  int LocateAt(const std::string& path) {
     EXPECT_LT(path.size(), sizeof runState.ownPath);
     std::snprintf(runState.ownPath, sizeof runState.ownPath, "%s", path.c_str());
-    return LocatePayload();
+    return LocatePayload(installation_);
   }
 
   int Locate(const std::string& bytes) { return LocateAt(WriteProgram(bytes)); }
@@ -123,6 +121,9 @@ class PayloadLocatorTest : public ::testing::Test {
 
   TempFolder folder_;
   std::unique_ptr<TempFolderVariable> tempVariable_;
+  testing::TestInstallation installation_;
+  RunState& runState = installation_.runState;
+  const SfxSettings& sfxSettings = installation_.sfxSettings;
 };
 
 TEST_F(PayloadLocatorTest, ReadsEverySettingsFieldAndResetsTheRunState) {
@@ -183,7 +184,7 @@ TEST_F(PayloadLocatorTest, ReadsEverySettingsFieldAndResetsTheRunState) {
   EXPECT_EQ(runState.autoCheckAtStart, 1);
   EXPECT_EQ(runState.startPromptPending, 1);
 
-  EXPECT_STREQ(LanguageText(73), "Entry 73");
+  EXPECT_STREQ(LanguageText(installation_.languageTable, 73), "Entry 73");
   EXPECT_TRUE(ShownMessages().empty());
   EXPECT_TRUE(TemporaryFiles().empty()) << "the language file is deleted after loading";
 }
@@ -278,7 +279,7 @@ TEST_F(PayloadLocatorTest, LanguageTextCutByTheEndOfTheFileStillLoads) {
   const std::string language = MakeLanguageText();
   const SfxHeader header = MakeSfxHeader(static_cast<int32_t>(language.size() + 1000));
   ASSERT_EQ(Locate(PaddedStub("") + SfxHeaderBytes(header) + language), 0);
-  EXPECT_STREQ(LanguageText(73), "Entry 73");
+  EXPECT_STREQ(LanguageText(installation_.languageTable, 73), "Entry 73");
   EXPECT_EQ(sfxSettings.mode, 0);
   EXPECT_STREQ(sfxSettings.setupProgram, "");
 }

@@ -28,9 +28,9 @@ class ProgramMainTest : public testing::InstallerTest {
     testing::WriteInstaller(Installer(), settings, archive);
     runState = RunState{};
     Installer().copy(runState.ownPath, Installer().size());
-    cleanupStatus.status = 5;
+    installation_.cleanupStatus.status = 5;
     runState.waitingForSetup = 1;
-    return RunInstaller();
+    return RunInstaller(installation_);
   }
   int Run(const SfxSettingsValues& settings) { return Run(settings, testing::ArchiveBytes(WithStandIn())); }
 
@@ -45,7 +45,7 @@ TEST_F(ProgramMainTest, SilentRunsEndWithTheExitCodeOfTheirResult) {
   damaged.crc = 1;
   const SfxSettingsValues exits = testing::SilentSetup(testing::STAND_IN_NAME, StandInParameters({"exit"}));
   EXPECT_EQ(Run(exits), 0);
-  EXPECT_EQ(cleanupStatus.status, 0) << "prepared for the run";
+  EXPECT_EQ(installation_.cleanupStatus.status, 0) << "prepared for the run";
   EXPECT_EQ(Run(exits, testing::ArchiveBytes(WithStandIn({damaged}))), 4);
   EXPECT_EQ(Run(testing::SilentSetup("missing.exe")), 8);
   EXPECT_EQ(Run(exits, "no archive"), 8);
@@ -82,7 +82,7 @@ TEST_F(ProgramMainTest, AProgramWithoutPayloadEndsWithItsStartupCode) {
   ASSERT_TRUE(testing::WriteWholeFile(Installer(), "just a program"));
   runState = RunState{};
   Installer().copy(runState.ownPath, Installer().size());
-  EXPECT_EQ(RunInstaller(), -1);
+  EXPECT_EQ(RunInstaller(installation_), -1);
   EXPECT_EQ(ShownMessages().size(), 1u);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A front end that answers from scripts and records what it was shown, in
-// place of the platform's for the scope of a test.
+// place of the platform's in a test's installation.
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -16,8 +16,7 @@ class ScriptedFrontEnd final : public FrontEnd {
  public:
   enum class Action { Install, Cancel, Info };
 
-  ScriptedFrontEnd() { SetFrontEndForTesting(this); }
-  ~ScriptedFrontEnd() { SetFrontEndForTesting(nullptr); }
+  ScriptedFrontEnd() = default;
   ScriptedFrontEnd(const ScriptedFrontEnd&) = delete;
   ScriptedFrontEnd& operator=(const ScriptedFrontEnd&) = delete;
 

@@ -63,10 +63,10 @@ inline std::string ReadWholeFile(const std::string& path) {
   return got == static_cast<int64_t>(bytes.size()) ? bytes : "(read failed)";
 }
 
-// Loads a table from `text` through a file in `folder`.
-inline bool LoadLanguageTableFrom(const TempFolder& folder, const std::string& text) {
+// Loads table from `text` through a file in `folder`.
+inline bool LoadLanguageTableFrom(const TempFolder& folder, LanguageTable& table, const std::string& text) {
   const std::string path = folder.Path("language.txt");
-  return WriteWholeFile(path, text) && LoadLanguageTable(path.c_str());
+  return WriteWholeFile(path, text) && LoadLanguageTable(table, path.c_str());
 }
 
 }  // namespace vzn::testing

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "shell/run_state.h"
 #include "shell/shell_test_support.h"
 #include "sys/date_format.h"
 
@@ -15,8 +14,10 @@ namespace {
 TEST(SignatureTextTest, NamesTheProgramTheLocalDateAndTimeAndTheSigner) {
   testing::TempFolder folder;
   ASSERT_TRUE(folder.Ready());
-  ASSERT_TRUE(testing::LoadLanguageTableFrom(folder, testing::MakeLanguageText({{TEXT_SIGNATURE, "%s|%s|%s|%s"}})));
-  std::strcpy(runState.ownPath, "C:\\Downloads\\setup.exe");
+  LanguageTable table;
+  ASSERT_TRUE(
+      testing::LoadLanguageTableFrom(folder, table, testing::MakeLanguageText({{TEXT_SIGNATURE, "%s|%s|%s|%s"}})));
+  const char ownPath[] = "C:\\Downloads\\setup.exe";
   SignatureInfo signature = {};
   signature.verified = 1;
   signature.signedAt = 133000000000000000ull;
@@ -26,12 +27,12 @@ TEST(SignatureTextTest, NamesTheProgramTheLocalDateAndTimeAndTheSigner) {
 
   std::strcpy(signature.signerName, "Signer Ltd");
   char text[SIGNATURE_TEXT_SIZE];
-  FormatSignatureText(signature, text);
+  FormatSignatureText(table, ownPath, signature, text);
   EXPECT_EQ(text, std::string("setup.exe|") + date + "|" + time + "|Signer Ltd");
 
   // A name that fills its buffer without an end is cut there.
   std::memset(signature.signerName, 'n', sizeof signature.signerName);
-  FormatSignatureText(signature, text);
+  FormatSignatureText(table, ownPath, signature, text);
   EXPECT_EQ(text, std::string("setup.exe|") + date + "|" + time + "|" + std::string(PATH_CAPACITY, 'n'));
 }
 

@@ -6,10 +6,20 @@
 // null) in lParam.
 #include <windows.h>
 
+#include "ui/progress_label.h"
+
 namespace vzn {
 
-// Takes over control's window procedure; the old one handles what the bar
-// does not.
-void InstallProgressBar(HWND control);
+// What the bar shows, and the procedure that it replaced. The control's
+// GWLP_USERDATA leads its procedure here.
+struct ProgressBar {
+  WNDPROC previousProcedure;
+  int32_t percentShown;
+  char label[PROGRESS_LABEL_SIZE];
+};
+
+// Takes over control's window procedure for bar, which must outlive the
+// control; the old procedure handles what the bar does not.
+void InstallProgressBar(HWND control, ProgressBar& bar);
 
 }  // namespace vzn

@@ -5,7 +5,6 @@
 #include <shellapi.h>
 
 #include "sys/system_library_win32.h"
-#include "ui/win32/main_window_dialog.h"
 #include "ui/win32/resource_ids.h"
 #include "ui/win32/window_placement.h"
 
@@ -17,24 +16,26 @@ namespace {
 // overwrite question where the library has it.
 constexpr int SHELL_OVERWRITE_ICON = 146;
 
-// What a dialog shows and where its answer goes; reaches the procedure as
-// the parameter of its opening.
+// What a dialog shows, over which window, and where its answer goes;
+// reaches the procedure as the parameter of its opening.
 struct DialogContext {
+  HWND owner;
   const void* question;
   char* answer;
   HICON fileTypeIcon;  // destroyed with the dialog
 };
 
 INT_PTR RunDialog(int id, DLGPROC procedure, DialogContext& context) {
-  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), MainWindowHandle(), procedure,
+  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), context.owner, procedure,
                          reinterpret_cast<LPARAM>(&context));
 }
 
 // Keeps the context with the dialog and centres it over its owner.
 DialogContext& Open(HWND dialog, LPARAM parameter) {
   SetWindowLongPtrA(dialog, DWLP_USER, parameter);
-  CentreWindow(dialog, MainWindowHandle());
-  return *reinterpret_cast<DialogContext*>(parameter);
+  DialogContext& context = *reinterpret_cast<DialogContext*>(parameter);
+  CentreWindow(dialog, context.owner);
+  return context;
 }
 
 DialogContext& Context(HWND dialog) {
@@ -166,24 +167,24 @@ INT_PTR CALLBACK OverwriteProcedure(HWND dialog, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
-void ShowSignatureDialog(const Question& question) {
-  DialogContext context = {&question, nullptr, nullptr};
+void ShowSignatureDialog(HWND owner, const Question& question) {
+  DialogContext context = {owner, &question, nullptr, nullptr};
   RunDialog(DIALOG_SIGNATURE, SignatureProcedure, context);
 }
 
-bool AskPasswordDialog(PasswordKind kind, const TextQuestion& question, char* answer) {
-  DialogContext context = {&question, answer, nullptr};
+bool AskPasswordDialog(HWND owner, PasswordKind kind, const TextQuestion& question, char* answer) {
+  DialogContext context = {owner, &question, answer, nullptr};
   const int id = kind == PasswordKind::File ? DIALOG_FILE_PASSWORD : DIALOG_DIRECTORY_PASSWORD;
   return RunDialog(id, PasswordProcedure, context) == IDOK;
 }
 
-bool AskFolderDialog(const TextQuestion& question, char* answer) {
-  DialogContext context = {&question, answer, nullptr};
+bool AskFolderDialog(HWND owner, const TextQuestion& question, char* answer) {
+  DialogContext context = {owner, &question, answer, nullptr};
   return RunDialog(DIALOG_NEXT_VOLUME, FolderProcedure, context) == IDOK;
 }
 
-int AskOverwriteDialog(const OverwriteQuestion& question) {
-  DialogContext context = {&question, nullptr, nullptr};
+int AskOverwriteDialog(HWND owner, const OverwriteQuestion& question) {
+  DialogContext context = {owner, &question, nullptr, nullptr};
   const INT_PTR choice = RunDialog(DIALOG_OVERWRITE, OverwriteProcedure, context);
   if (context.fileTypeIcon != nullptr) DestroyIcon(context.fileTypeIcon);
   return static_cast<int>(choice);

@@ -1,7 +1,0 @@
-#include "shell/sfx_settings.h"
-
-namespace vzn {
-
-SfxSettings sfxSettings;
-
-}  // namespace vzn
