@@ -106,10 +106,16 @@ void MatchFinder::Reset(const uint8_t* buffer, size_t size, size_t start) {
   Clear(s.head2, size_t{1} << 16);
   Clear(s.head3, size_t{1} << head3Bits);
   if (UsesRows(s)) {
-    // A dozen positions a row: as many rows as a quarter of the chains.
-    s.rowShift = s.head4Shift + 2;
-    s.rows.resize(std::max(s.rows.size(), size_t{1} << (32 - s.rowShift)));
-    std::fill(s.rows.begin(), s.rows.begin() + (std::ptrdiff_t{1} << (32 - s.rowShift)), HashRow{});
+    // A dozen positions a row, a row for every 16 to 32 positions of the window:
+    // twice the rows cost 10% more time for 0.1% of size.
+    s.rowShift = s.head4Shift + 3;
+    const size_t rows = size_t{1} << (32 - s.rowShift);
+    if (s.rows.size() < rows) {
+      s.rows.clear();
+      s.rows.resize(rows);  // zeroed once, not again below
+    } else {
+      std::fill(s.rows.begin(), s.rows.begin() + static_cast<std::ptrdiff_t>(rows), HashRow{});
+    }
   } else {
     Clear(s.head4, size_t{1} << head4Bits);
     // Links are written when their position is entered, before anyone reads them.
