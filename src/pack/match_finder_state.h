@@ -1,9 +1,9 @@
 #pragma once
-// What both kinds of match finder share: the buffer, the position, the
-// tables of heads and the cyclic link array over the window (one link per
-// position for hash chains, two children for trees).
+// What the kinds of match finder share: the buffer, the position, the
+// tables of heads, and the cyclic link array over the window (one link per
+// position for hash chains, two children for trees) or the rows.
 //
-// Chains and trees hold the positions of one 4-byte hash: with 3 bytes the
+// Chains, trees and rows hold the positions of one 4-byte hash: with 3 bytes the
 // candidates that agree in only those crowd out the long matches. The
 // nearest 2-byte and 3-byte occurrences come from tables of their own (the
 // 2-byte one exact, the 3-byte one hashed, so now and then it misses a
@@ -111,7 +111,7 @@ inline uint32_t AddMatch(LzMatch* matches, uint32_t count, uint32_t length, uint
   return count + 1;
 }
 
-// Both kinds work at the state's position, which has four bytes left, and
+// All kinds work at the state's position, which has four bytes left, and
 // leave moving on to the caller. The Find functions add the matches longer
 // than those already in the list and return the new count.
 uint32_t HashChainFind(MatchFinderState& state, LzMatch* matches, uint32_t count);
