@@ -40,7 +40,7 @@ struct LzEncoder::State {
         search(plan.finder, dictionarySize, kBufferBeyondWindow) {
     parser = plan.optimalPasses != 0 ? lz::MakeOptimalParser(prices, statistics, distances,
                                                              plan.optimalPasses, plan.finder.niceLength)
-                                     : lz::MakeLazyParser(prices, distances, plan.lazySteps);
+                                     : lz::MakeLazyParser(prices, distances, plan.lazySteps, plan.finder.niceLength);
   }
 
   void StartRun() {

@@ -25,8 +25,8 @@ struct FoundMatches {
 
 class LazyParser : public Parser {
  public:
-  LazyParser(const LzPrices& prices, const DistanceCoder& distances, uint32_t lazySteps)
-      : prices_(prices), distances_(distances), lazySteps_(lazySteps) {}
+  LazyParser(const LzPrices& prices, const DistanceCoder& distances, uint32_t lazySteps, uint32_t niceLength)
+      : prices_(prices), distances_(distances), lazySteps_(lazySteps), nice_(niceLength) {}
 
   size_t Parse(SearchBuffer& search, size_t from, size_t to, size_t limit, const MatchHistory& start,
                std::vector<Token>& tokens) override {
@@ -55,9 +55,11 @@ class LazyParser : public Parser {
   static constexpr int64_t kLazyMargin = 8;
 
   // True when the match at p + 1 saves more than *current at p; *current
-  // becomes that match. Looks further ahead while the steps allow.
+  // becomes that match. Looks further ahead while the steps allow; a match
+  // of the nice length is taken as it stands.
   bool Deferred(SearchBuffer& search, size_t p, size_t to, size_t limit, const MatchHistory& history,
                 Choice* current) {
+    if (current->length >= nice_) return false;
     for (uint32_t step = 1; step <= lazySteps_ && step < current->length && p + step < to; ++step) {
       const Choice later = Best(search, p + step, limit, history);
       if (later.savings > current->savings + kLazyMargin) {
@@ -133,6 +135,7 @@ class LazyParser : public Parser {
   const LzPrices& prices_;
   const DistanceCoder& distances_;
   const uint32_t lazySteps_;
+  const uint32_t nice_;
   std::vector<uint64_t> literalSums_;
   size_t literalsFrom_ = 0;
   FoundMatches found_[kKept];
@@ -142,8 +145,8 @@ class LazyParser : public Parser {
 }  // namespace
 
 std::unique_ptr<Parser> MakeLazyParser(const LzPrices& prices, const DistanceCoder& distances,
-                                       uint32_t lazySteps) {
-  return std::make_unique<LazyParser>(prices, distances, lazySteps);
+                                       uint32_t lazySteps, uint32_t niceLength) {
+  return std::make_unique<LazyParser>(prices, distances, lazySteps, niceLength);
 }
 
 }  // namespace vzn::lz

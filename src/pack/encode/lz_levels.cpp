@@ -14,22 +14,25 @@ struct LevelRow {
   bool rangeBlocks;
 };
 
-constexpr MatchFinderSettings::Kind kChains = MatchFinderSettings::Kind::HashChain;
+constexpr MatchFinderSettings::Kind kRows = MatchFinderSettings::Kind::HashRows;
 constexpr MatchFinderSettings::Kind kTrees = MatchFinderSettings::Kind::BinaryTree;
 
 // Measured on a mix of executables, libraries, text and pictures: the lazy
-// levels gain little beyond depth 32, the optimal ones lose when a match
+// levels take hash rows (a dozen candidates at most), which lose about 1%
+// against chains of depth 32 and run twice as fast or more on a large window
+// (a chain misses the cache at every step); a second lazy step makes logs 5%
+// smaller but costs a quarter more time; the optimal ones lose when a match
 // shorter than about 64 bytes is taken without a choice. Range-coded blocks
 // make noisy pictures a third smaller but decode at a quarter of the speed
 // of prefix-coded ones, so only the levels that put size first use them.
 constexpr LevelRow kLevels[9] = {
     // finder, depth, nice length, lazy steps, optimal passes, range blocks
-    {kChains, 4, 16, 0, 0, false},
-    {kChains, 8, 24, 0, 0, false},
-    {kChains, 8, 32, 1, 0, false},
-    {kChains, 16, 48, 1, 0, false},
-    {kChains, 24, 64, 1, 0, false},
-    {kChains, 32, 128, 1, 0, false},
+    {kRows, 4, 16, 0, 0, false},
+    {kRows, 8, 24, 0, 0, false},
+    {kRows, 8, 32, 1, 0, false},
+    {kRows, 10, 48, 1, 0, false},
+    {kRows, 12, 64, 1, 0, false},
+    {kRows, 12, 128, 1, 0, false},
     {kTrees, 24, 48, 0, 1, true},
     {kTrees, 48, 64, 0, 1, true},
     {kTrees, 96, 96, 0, 2, true},

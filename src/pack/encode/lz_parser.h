@@ -30,10 +30,10 @@ class Parser {
                        const MatchHistory& history, std::vector<Token>& tokens) = 0;
 };
 
-// Greedy when lazySteps is 0; otherwise a match waits for a better one that
-// starts up to lazySteps bytes later.
+// Greedy when lazySteps is 0; otherwise a match shorter than niceLength
+// waits for a better one that starts up to lazySteps bytes later.
 std::unique_ptr<Parser> MakeLazyParser(const LzPrices& prices, const DistanceCoder& distances,
-                                       uint32_t lazySteps);
+                                       uint32_t lazySteps, uint32_t niceLength);
 // The cheapest path by the prices, over windows of positions; with two
 // passes the second is priced by the symbols the first one chose.
 std::unique_ptr<Parser> MakeOptimalParser(const LzPrices& prices, const SymbolCounts& statistics,

@@ -30,12 +30,43 @@ void Clear(std::vector<uint32_t>& table, size_t size) {
   std::fill(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(size), 0u);
 }
 
+bool UsesRows(const MatchFinderState& s) { return s.settings.kind == MatchFinderSettings::Kind::HashRows; }
+
 void Advance(MatchFinderState& s) {
   ++s.pos;
   if (++s.cyclicPos == s.cyclicSize) s.cyclicPos = 0;
   // The heads of a large window miss the cache at nearly every position;
   // asking early hides part of the wait behind the caller's work.
-  if (s.Available() >= 4) __builtin_prefetch(&s.head4[s.Head4Index(s.pos)]);
+  if (s.Available() < 4) return;
+  if (UsesRows(s)) {
+    __builtin_prefetch(&s.rows[s.RowIndex(s.pos)]);
+  } else {
+    __builtin_prefetch(&s.head4[s.Head4Index(s.pos)]);
+  }
+}
+
+uint32_t FindLonger(MatchFinderState& s, LzMatch* matches, uint32_t count) {
+  switch (s.settings.kind) {
+    case MatchFinderSettings::Kind::HashChain:
+      return HashChainFind(s, matches, count);
+    case MatchFinderSettings::Kind::BinaryTree:
+      return BinaryTreeFind(s, matches, count);
+    case MatchFinderSettings::Kind::HashRows:
+      break;
+  }
+  return HashRowsFind(s, matches, count);
+}
+
+void Insert(MatchFinderState& s) {
+  switch (s.settings.kind) {
+    case MatchFinderSettings::Kind::HashChain:
+      return HashChainInsert(s);
+    case MatchFinderSettings::Kind::BinaryTree:
+      return BinaryTreeInsert(s);
+    case MatchFinderSettings::Kind::HashRows:
+      break;
+  }
+  HashRowsInsert(s);
 }
 
 // Measures the nearest occurrence of the first bytes and reports it when it
@@ -74,10 +105,23 @@ void MatchFinder::Reset(const uint8_t* buffer, size_t size, size_t start) {
   s.head4Shift = 32 - head4Bits;
   Clear(s.head2, size_t{1} << 16);
   Clear(s.head3, size_t{1} << head3Bits);
-  Clear(s.head4, size_t{1} << head4Bits);
-  // Links are written when their position is entered, before anyone reads them.
-  const bool tree = s.settings.kind == MatchFinderSettings::Kind::BinaryTree;
-  s.links.resize(std::max(s.links.size(), size_t{s.cyclicSize} * (tree ? 2 : 1)));
+  if (UsesRows(s)) {
+    // A dozen positions a row, a row for every 16 to 32 positions of the window:
+    // twice the rows cost 10% more time for 0.1% of size.
+    s.rowShift = s.head4Shift + 3;
+    const size_t rows = size_t{1} << (32 - s.rowShift);
+    if (s.rows.size() < rows) {
+      s.rows.clear();
+      s.rows.resize(rows);  // zeroed once, not again below
+    } else {
+      std::fill(s.rows.begin(), s.rows.begin() + static_cast<std::ptrdiff_t>(rows), HashRow{});
+    }
+  } else {
+    Clear(s.head4, size_t{1} << head4Bits);
+    // Links are written when their position is entered, before anyone reads them.
+    const bool tree = s.settings.kind == MatchFinderSettings::Kind::BinaryTree;
+    s.links.resize(std::max(s.links.size(), size_t{s.cyclicSize} * (tree ? 2 : 1)));
+  }
   Skip(static_cast<uint32_t>(std::min(start, size)));
 }
 
@@ -90,29 +134,18 @@ uint32_t MatchFinder::Find(LzMatch* matches) {
   // as it starts with a pair), then the chain or tree.
   if (available >= 2) count = AddNearest(s, s.SwapHead2(), matches, count);
   if (available >= 3) count = AddNearest(s, s.SwapHead3(), matches, count);
-  if (available >= 4) {
-    count = s.settings.kind == MatchFinderSettings::Kind::HashChain
-                ? HashChainFind(s, matches, count)
-                : BinaryTreeFind(s, matches, count);
-  }
+  if (available >= 4) count = FindLonger(s, matches, count);
   Advance(s);
   return count;
 }
 
 void MatchFinder::Skip(uint32_t n) {
   MatchFinderState& s = *state_;
-  const bool tree = s.settings.kind == MatchFinderSettings::Kind::BinaryTree;
   for (; n != 0 && s.pos < s.size; --n) {
     const uint32_t available = s.Available();
     if (available >= 2) s.SwapHead2();
     if (available >= 3) s.SwapHead3();
-    if (available >= 4) {
-      if (tree) {
-        BinaryTreeInsert(s);
-      } else {
-        HashChainInsert(s);
-      }
-    }
+    if (available >= 4) Insert(s);
     Advance(s);
   }
 }

@@ -1,13 +1,18 @@
 #pragma once
-// What both kinds of match finder share: the buffer, the position, the
-// tables of heads and the cyclic link array over the window (one link per
-// position for hash chains, two children for trees).
+// What the kinds of match finder share: the buffer, the position, the
+// tables of heads, and the cyclic link array over the window (one link per
+// position for hash chains, two children for trees) or the rows.
 //
-// Chains and trees hold the positions of one 4-byte hash: with 3 bytes the
+// Chains, trees and rows hold the positions of one 4-byte hash: with 3 bytes the
 // candidates that agree in only those crowd out the long matches. The
 // nearest 2-byte and 3-byte occurrences come from tables of their own (the
 // 2-byte one exact, the 3-byte one hashed, so now and then it misses a
 // 3-byte match that a collision has displaced).
+//
+// Hash rows put the newest positions of a row of 4-byte hashes in one cache
+// line, each with 8 more bits of its hash as a tag: a chain walk misses the
+// cache at every link and at every candidate's bytes, a row lookup misses
+// once and reads the bytes only of candidates whose tag agrees.
 //
 // Positions are stored offset by the cyclic size, so that an empty head (0)
 // reads as a distance beyond the window and every candidate needs a single
@@ -20,6 +25,15 @@
 
 namespace vzn {
 
+constexpr uint32_t HASH_ROW_ENTRIES = 12;
+
+struct alignas(64) HashRow {
+  uint32_t positions[HASH_ROW_ENTRIES];  // stored form; the newest at newest, older ones after it
+  uint8_t tags[HASH_ROW_ENTRIES];
+  uint8_t newest;
+};
+static_assert(sizeof(HashRow) == 64, "a row is one cache line");
+
 struct MatchFinderState {
   MatchFinderSettings settings;  // normalised: 2 <= minLength <= niceLength <= maxLength
   const uint8_t* buffer = nullptr;
@@ -30,10 +44,12 @@ struct MatchFinderState {
   uint32_t cyclicPos = 0;    // pos modulo cyclicSize
   uint32_t head3Shift = 32;
   uint32_t head4Shift = 32;
+  uint32_t rowShift = 32;
   std::vector<uint32_t> head2;  // by the two bytes themselves
   std::vector<uint32_t> head3;  // by a hash of three bytes
   std::vector<uint32_t> head4;  // by a hash of four bytes: chain heads resp. tree roots
   std::vector<uint32_t> links;
+  std::vector<HashRow> rows;
 
   uint32_t Available() const { return size - pos; }
   uint32_t MatchLimit() const {
@@ -63,10 +79,17 @@ struct MatchFinderState {
   // ... and for the 4-byte hash (four bytes must be left).
   uint32_t SwapHead4() { return Swap(head4[Head4Index(pos)]); }
 
-  uint32_t Head4Index(uint32_t at) const {
+  uint32_t Head4Index(uint32_t at) const { return Hash4(at) >> head4Shift; }
+
+  // The row of the 4 bytes at a position takes the hash's top bits, their
+  // tag the 8 bits below those.
+  uint32_t RowIndex(uint32_t at) const { return Hash4(at) >> rowShift; }
+  uint8_t RowTag(uint32_t at) const { return static_cast<uint8_t>(Hash4(at) >> (rowShift - 8)); }
+
+  uint32_t Hash4(uint32_t at) const {
     uint32_t key;
     std::memcpy(&key, buffer + at, 4);
-    return (key * 0x9E3779B1u) >> head4Shift;
+    return key * 0x9E3779B1u;
   }
 
   uint32_t Swap(uint32_t& head) const {
@@ -88,12 +111,14 @@ inline uint32_t AddMatch(LzMatch* matches, uint32_t count, uint32_t length, uint
   return count + 1;
 }
 
-// Both kinds work at the state's position, which has four bytes left, and
+// All kinds work at the state's position, which has four bytes left, and
 // leave moving on to the caller. The Find functions add the matches longer
 // than those already in the list and return the new count.
 uint32_t HashChainFind(MatchFinderState& state, LzMatch* matches, uint32_t count);
 void HashChainInsert(MatchFinderState& state);
 uint32_t BinaryTreeFind(MatchFinderState& state, LzMatch* matches, uint32_t count);
 void BinaryTreeInsert(MatchFinderState& state);
+uint32_t HashRowsFind(MatchFinderState& state, LzMatch* matches, uint32_t count);
+void HashRowsInsert(MatchFinderState& state);
 
 }  // namespace vzn

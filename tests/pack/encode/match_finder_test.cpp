@@ -14,10 +14,23 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Kind = MatchFinderSettings::Kind;
+// The kinds that reach every candidate when the depth allows, and all kinds
+// (hash rows keep only the newest positions of each row).
 constexpr Kind KINDS[] = {Kind::HashChain, Kind::BinaryTree};
+constexpr Kind ALL_KINDS[] = {Kind::HashChain, Kind::BinaryTree, Kind::HashRows};
 constexpr uint32_t UNBOUNDED = 0xFFFFFFFFu;
 
-const char* NameOf(Kind kind) { return kind == Kind::HashChain ? "hash chain" : "binary tree"; }
+const char* NameOf(Kind kind) {
+  switch (kind) {
+    case Kind::HashChain:
+      return "hash chain";
+    case Kind::BinaryTree:
+      return "binary tree";
+    case Kind::HashRows:
+      break;
+  }
+  return "hash rows";
+}
 
 Bytes RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 random(seed);
@@ -292,7 +305,7 @@ TEST(MatchFinder, BoundedSearchReportsOnlyRealMatches) {
   };
   for (const DataSet& set : MixedData(20000)) {
     for (const auto& c : cases) {
-      for (Kind kind : KINDS) {
+      for (Kind kind : ALL_KINDS) {
         SCOPED_TRACE(std::string(set.name) + ", depth " + std::to_string(c.depth) + ", nice " +
                      std::to_string(c.niceLength) + ", " + NameOf(kind));
         MatchFinderSettings settings;
@@ -321,7 +334,7 @@ TEST(MatchFinder, BoundedSearchReportsOnlyRealMatches) {
 TEST(MatchFinder, MatchesOfARunStopAtTheLongestCodableLengthAndTheBufferEnd) {
   const Bytes run(20000, 'z');
   for (uint32_t maxLength : {16640u, 100u}) {
-    for (Kind kind : KINDS) {
+    for (Kind kind : ALL_KINDS) {
       SCOPED_TRACE(std::string(NameOf(kind)) + ", longest " + std::to_string(maxLength));
       MatchFinderSettings settings;
       settings.kind = kind;
@@ -351,7 +364,7 @@ TEST(MatchFinder, FindsMatchesIntoTheHistoryAndAfterSkippedRepeats) {
   Bytes data = piece;
   data.insert(data.end(), piece.begin(), piece.end());
   data.insert(data.end(), piece.begin(), piece.end());
-  for (Kind kind : KINDS) {
+  for (Kind kind : ALL_KINDS) {
     SCOPED_TRACE(NameOf(kind));
     MatchFinderSettings settings;
     settings.kind = kind;
@@ -378,7 +391,7 @@ TEST(MatchFinder, WindowKeepsMatchesOutOfTheFarHistory) {
   const Bytes filler = RandomBytes(500, 23);
   data.insert(data.end(), filler.begin(), filler.end());
   data.insert(data.end(), piece.begin(), piece.end());
-  for (Kind kind : KINDS) {
+  for (Kind kind : ALL_KINDS) {
     SCOPED_TRACE(NameOf(kind));
     MatchFinderSettings settings;
     settings.kind = kind;
@@ -390,6 +403,44 @@ TEST(MatchFinder, WindowKeepsMatchesOutOfTheFarHistory) {
     const uint32_t count = finder.Find(matches);
     for (uint32_t i = 0; i < count; ++i) EXPECT_LE(matches[i].distance, 1499u);
     EXPECT_TRUE(count == 0 || matches[count - 1].length < 10) << Describe(matches, count);
+  }
+}
+
+TEST(MatchFinder, HashRowsSearchOnlyTheNewestPositionsOfARow) {
+  // Twenty occurrences of one 4-byte string, each followed by its own number
+  // and random bytes; then the string again with the number of an old and
+  // of a recent occurrence.
+  Bytes data;
+  std::vector<size_t> at;
+  for (uint8_t k = 0; k < 20; ++k) {
+    at.push_back(data.size());
+    data.insert(data.end(), {'W', 'X', 'Y', 'Z', k});
+    const Bytes filler = RandomBytes(40, 100 + k);
+    data.insert(data.end(), filler.begin(), filler.end());
+  }
+  const struct {
+    uint8_t occurrence;
+    uint32_t rowsLength;  // what the rows find; chains find 5
+  } cases[] = {{15, 5}, {3, 4}};
+  for (const auto& c : cases) {
+    Bytes probe = data;
+    const size_t start = probe.size();
+    probe.insert(probe.end(), {'W', 'X', 'Y', 'Z', c.occurrence, 0xEE});
+    for (Kind kind : {Kind::HashChain, Kind::HashRows}) {
+      SCOPED_TRACE(std::string(NameOf(kind)) + ", occurrence " + std::to_string(c.occurrence));
+      MatchFinderSettings settings;
+      settings.kind = kind;
+      settings.depth = UNBOUNDED;
+      MatchFinder finder(settings);
+      finder.Reset(probe.data(), probe.size(), start);
+      LzMatch matches[MatchFinder::MAX_MATCHES];
+      const uint32_t count = finder.Find(matches);
+      ASSERT_NE(count, 0u);
+      const uint32_t length = kind == Kind::HashRows ? c.rowsLength : 5;
+      EXPECT_EQ(matches[count - 1].length, length) << Describe(matches, count);
+      const size_t source = length == 5 ? at[c.occurrence] : at.back();
+      EXPECT_EQ(matches[count - 1].distance, start - source);
+    }
   }
 }
 
@@ -449,7 +500,7 @@ TEST(MatchFinder, ANewBufferForgetsTheOldOne) {
 
 TEST(MatchFinder, EmptyAndTinyBuffersHaveNoMatches) {
   const Bytes data = {'a', 'a'};
-  for (Kind kind : KINDS) {
+  for (Kind kind : ALL_KINDS) {
     MatchFinderSettings settings;
     settings.kind = kind;
     MatchFinder finder(settings);
