@@ -18,7 +18,7 @@ MatchFinderSettings FinderSettings(MatchFinderSettings settings, uint32_t dictio
   return settings;
 }
 
-// Hash chains read the few bytes they hash (some room to spare); trees
+// Hash rows read the few bytes they hash (some room to spare); trees
 // compare up to the nice length when they enter a position.
 constexpr uint32_t kHashedBytes = 8;
 

@@ -16,7 +16,7 @@ MatchFinderSettings Normalised(MatchFinderSettings settings) {
   return settings;
 }
 
-// Half as many chains or trees as the window has positions, up to 2^20
+// Half as many trees as the window has positions, up to 2^20
 // (4 MiB of heads). 3-byte matches only pay at short distances, so their
 // table stops at 2^16.
 uint32_t HashBits(uint32_t cyclicSize, uint32_t most) {
@@ -47,8 +47,6 @@ void Advance(MatchFinderState& s) {
 
 uint32_t FindLonger(MatchFinderState& s, LzMatch* matches, uint32_t count) {
   switch (s.settings.kind) {
-    case MatchFinderSettings::Kind::HashChain:
-      return HashChainFind(s, matches, count);
     case MatchFinderSettings::Kind::BinaryTree:
       return BinaryTreeFind(s, matches, count);
     case MatchFinderSettings::Kind::HashRows:
@@ -59,8 +57,6 @@ uint32_t FindLonger(MatchFinderState& s, LzMatch* matches, uint32_t count) {
 
 void Insert(MatchFinderState& s) {
   switch (s.settings.kind) {
-    case MatchFinderSettings::Kind::HashChain:
-      return HashChainInsert(s);
     case MatchFinderSettings::Kind::BinaryTree:
       return BinaryTreeInsert(s);
     case MatchFinderSettings::Kind::HashRows:
@@ -119,8 +115,7 @@ void MatchFinder::Reset(const uint8_t* buffer, size_t size, size_t start) {
   } else {
     Clear(s.head4, size_t{1} << head4Bits);
     // Links are written when their position is entered, before anyone reads them.
-    const bool tree = s.settings.kind == MatchFinderSettings::Kind::BinaryTree;
-    s.links.resize(std::max(s.links.size(), size_t{s.cyclicSize} * (tree ? 2 : 1)));
+    s.links.resize(std::max(s.links.size(), size_t{s.cyclicSize} * 2));
   }
   Skip(static_cast<uint32_t>(std::min(start, size)));
 }
@@ -131,7 +126,7 @@ uint32_t MatchFinder::Find(LzMatch* matches) {
   const uint32_t available = s.Available();
   uint32_t count = 0;
   // Nearest first: the nearest pair, the nearest triple (which is no nearer,
-  // as it starts with a pair), then the chain or tree.
+  // as it starts with a pair), then the tree or row.
   if (available >= 2) count = AddNearest(s, s.SwapHead2(), matches, count);
   if (available >= 3) count = AddNearest(s, s.SwapHead3(), matches, count);
   if (available >= 4) count = FindLonger(s, matches, count);

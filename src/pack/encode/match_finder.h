@@ -1,7 +1,7 @@
 #pragma once
 // Finds earlier occurrences of the bytes at each position of a buffer, for
 // the LZ77 encoder: hash rows for the fast levels, binary trees for the
-// thorough ones, hash chains where every candidate must be reachable.
+// thorough ones (they reach every candidate when the depth allows).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,8 +18,8 @@ struct LzMatch {
 struct MatchFinderSettings {
   // Hash rows keep only the newest dozen positions of each row of hashes,
   // so their depth is bounded by that however large it is set.
-  enum class Kind { HashChain, BinaryTree, HashRows };
-  Kind kind = Kind::HashChain;
+  enum class Kind { BinaryTree, HashRows };
+  Kind kind = Kind::BinaryTree;
   uint32_t maxDistance = 1u << 22;  // the window size
   uint32_t minLength = 2;
   uint32_t maxLength = 16640;       // the longest match the stream can code

@@ -1,9 +1,9 @@
 #pragma once
 // What the kinds of match finder share: the buffer, the position, the
 // tables of heads, and the cyclic link array over the window (one link per
-// position for hash chains, two children for trees) or the rows.
+// position: two children for trees) or the rows.
 //
-// Chains, trees and rows hold the positions of one 4-byte hash: with 3 bytes the
+// Trees and rows hold the positions of one 4-byte hash: with 3 bytes the
 // candidates that agree in only those crowd out the long matches. The
 // nearest 2-byte and 3-byte occurrences come from tables of their own (the
 // 2-byte one exact, the 3-byte one hashed, so now and then it misses a
@@ -47,7 +47,7 @@ struct MatchFinderState {
   uint32_t rowShift = 32;
   std::vector<uint32_t> head2;  // by the two bytes themselves
   std::vector<uint32_t> head3;  // by a hash of three bytes
-  std::vector<uint32_t> head4;  // by a hash of four bytes: chain heads resp. tree roots
+  std::vector<uint32_t> head4;  // by a hash of four bytes: tree roots
   std::vector<uint32_t> links;
   std::vector<HashRow> rows;
 
@@ -114,8 +114,6 @@ inline uint32_t AddMatch(LzMatch* matches, uint32_t count, uint32_t length, uint
 // All kinds work at the state's position, which has four bytes left, and
 // leave moving on to the caller. The Find functions add the matches longer
 // than those already in the list and return the new count.
-uint32_t HashChainFind(MatchFinderState& state, LzMatch* matches, uint32_t count);
-void HashChainInsert(MatchFinderState& state);
 uint32_t BinaryTreeFind(MatchFinderState& state, LzMatch* matches, uint32_t count);
 void BinaryTreeInsert(MatchFinderState& state);
 uint32_t HashRowsFind(MatchFinderState& state, LzMatch* matches, uint32_t count);

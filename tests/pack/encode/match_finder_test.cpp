@@ -16,14 +16,12 @@ using Bytes = std::vector<uint8_t>;
 using Kind = MatchFinderSettings::Kind;
 // The kinds that reach every candidate when the depth allows, and all kinds
 // (hash rows keep only the newest positions of each row).
-constexpr Kind KINDS[] = {Kind::HashChain, Kind::BinaryTree};
-constexpr Kind ALL_KINDS[] = {Kind::HashChain, Kind::BinaryTree, Kind::HashRows};
+constexpr Kind KINDS[] = {Kind::BinaryTree};
+constexpr Kind ALL_KINDS[] = {Kind::BinaryTree, Kind::HashRows};
 constexpr uint32_t UNBOUNDED = 0xFFFFFFFFu;
 
 const char* NameOf(Kind kind) {
   switch (kind) {
-    case Kind::HashChain:
-      return "hash chain";
     case Kind::BinaryTree:
       return "binary tree";
     case Kind::HashRows:
@@ -420,13 +418,13 @@ TEST(MatchFinder, HashRowsSearchOnlyTheNewestPositionsOfARow) {
   }
   const struct {
     uint8_t occurrence;
-    uint32_t rowsLength;  // what the rows find; chains find 5
+    uint32_t rowsLength;  // what the rows find; trees find 5
   } cases[] = {{15, 5}, {3, 4}};
   for (const auto& c : cases) {
     Bytes probe = data;
     const size_t start = probe.size();
     probe.insert(probe.end(), {'W', 'X', 'Y', 'Z', c.occurrence, 0xEE});
-    for (Kind kind : {Kind::HashChain, Kind::HashRows}) {
+    for (Kind kind : {Kind::BinaryTree, Kind::HashRows}) {
       SCOPED_TRACE(std::string(NameOf(kind)) + ", occurrence " + std::to_string(c.occurrence));
       MatchFinderSettings settings;
       settings.kind = kind;
