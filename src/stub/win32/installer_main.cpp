@@ -1,0 +1,17 @@
+#include "stub/win32/installer_main.h"
+
+#include "shell/program_main.h"
+#include "shell/run_driver.h"
+#include "sys/system_library_win32.h"
+
+namespace vzn {
+
+// Before anything can load a library: a downloaded installer usually sits
+// beside files that nobody checked.
+int InstallerMain(HINSTANCE instance) {
+  RestrictLibrarySearchToSystemFolder();
+  signatureRequired = VZN_STUB_REQUIRES_SIGNATURE != 0;
+  return ProgramMain(instance);
+}
+
+}  // namespace vzn
