@@ -63,7 +63,13 @@ VZN_COMPRESS_FUNCTION void Md5Compress(uint32_t state[4], const uint8_t* blocks,
     uint32_t word[16];
     for (int i = 0; i < 16; ++i) word[i] = LoadLe32(blocks + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    // Fully unrolled for speed; a build for size (the installer stub) keeps
+    // the loop, a sixth of the code.
+#if defined(__OPTIMIZE_SIZE__)
+#pragma GCC unroll 1
+#else
 #pragma GCC unroll 64
+#endif
     for (int i = 0; i < 64; ++i) {
       const uint32_t next = Step(i, a, b, c, d, word[WordIndex(i)]);
       a = d;

@@ -60,7 +60,13 @@ VZN_SHA_TARGET VZN_COMPRESS_FUNCTION void Sha256CompressSha(uint32_t state[8], c
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i));
       message[i] = _mm_shuffle_epi8(bytes, byteSwap);
     }
+    // Unrolled, the message slots are registers; a build for size (the
+    // installer stub) keeps the loop.
+#if defined(__OPTIMIZE_SIZE__)
+#pragma GCC unroll 1
+#else
 #pragma GCC unroll 16
+#endif
     for (int group = 0; group < 16; ++group) {
       const __m128i current = message[group & 3];
       const __m128i constants = _mm_load_si128(reinterpret_cast<const __m128i*>(kRound + 4 * group));

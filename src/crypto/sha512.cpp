@@ -46,21 +46,29 @@ inline uint64_t RotateRight(uint64_t value, int bits) { return (value >> bits) |
 // Two schedule words side by side, so that the schedule runs in vector units
 // beside the rounds' scalar work; without vector units the compiler splits it.
 // Vectors stay local: passed between functions they would change the calling
-// convention on targets without SSE.
-typedef uint64_t Pair __attribute__((vector_size(16)));
+// convention on targets without SSE. A build for size (the installer stub)
+// schedules one word at a time: split pairs on a 32-bit target are twice the
+// code.
+#if defined(__OPTIMIZE_SIZE__)
+typedef uint64_t ScheduleLanes;
+#else
+typedef uint64_t ScheduleLanes __attribute__((vector_size(16)));
+#endif
+constexpr int kScheduleWidth = sizeof(ScheduleLanes) / sizeof(uint64_t);
 
-// Schedule words i and i + 1, also summed with their round constants.
-inline void ScheduleTwoWords(uint64_t w[80], uint64_t wk[80], int i) {
-  Pair w16, w15, w7, w2, constants;
+// Schedule words i and on, as many as there are lanes, also summed with their
+// round constants.
+inline void ScheduleWords(uint64_t w[80], uint64_t wk[80], int i) {
+  ScheduleLanes w16, w15, w7, w2, constants;
   std::memcpy(&w16, w + i - 16, sizeof w16);
   std::memcpy(&w15, w + i - 15, sizeof w15);
   std::memcpy(&w7, w + i - 7, sizeof w7);
   std::memcpy(&w2, w + i - 2, sizeof w2);
   std::memcpy(&constants, kRound + i, sizeof constants);
-  const Pair sigma0 = ((w15 >> 1) | (w15 << 63)) ^ ((w15 >> 8) | (w15 << 56)) ^ (w15 >> 7);
-  const Pair sigma1 = ((w2 >> 19) | (w2 << 45)) ^ ((w2 >> 61) | (w2 << 3)) ^ (w2 >> 6);
-  const Pair next = w16 + sigma0 + w7 + sigma1;
-  const Pair nextWithConstants = next + constants;
+  const ScheduleLanes sigma0 = ((w15 >> 1) | (w15 << 63)) ^ ((w15 >> 8) | (w15 << 56)) ^ (w15 >> 7);
+  const ScheduleLanes sigma1 = ((w2 >> 19) | (w2 << 45)) ^ ((w2 >> 61) | (w2 << 3)) ^ (w2 >> 6);
+  const ScheduleLanes next = w16 + sigma0 + w7 + sigma1;
+  const ScheduleLanes nextWithConstants = next + constants;
   std::memcpy(w + i, &next, sizeof next);
   std::memcpy(wk + i, &nextWithConstants, sizeof nextWithConstants);
 }
@@ -82,7 +90,7 @@ VZN_COMPRESS_FUNCTION void Sha512Compress(uint64_t state[8], const uint8_t* bloc
 #endif
     for (int i = 0; i < 80; ++i) {
       // Sixteen rounds ahead of their use, so that both kinds of work overlap.
-      if (i % 2 == 0 && i < 64) ScheduleTwoWords(w, wk, i + 16);
+      if (i % kScheduleWidth == 0 && i < 64) ScheduleWords(w, wk, i + 16);
       const uint64_t t1 = h + wk[i] + (RotateRight(e, 14) ^ RotateRight(e, 18) ^ RotateRight(e, 41)) +
                           (g ^ (e & (f ^ g)));
       const uint64_t t2 =
