@@ -19,6 +19,7 @@
 #include "fs/file_identity.h"
 #include "fs/path.h"
 #include "sys/result_code.h"
+#include "sys/wide_division.h"
 #include "unpack/unpack_stream.h"
 
 namespace vzn {
@@ -288,7 +289,7 @@ void VznArchive::FillArchiveInfo(const EntryList* resultList, ArchiveInfo& info)
     info.infoCode = 3;
   }
   if (reader.archiveCommentLength > 0) info.commentFlags |= 1;
-  info.ratio = info.unpackedTotal != 0 ? static_cast<uint32_t>(info.packedTotal * 100 / info.unpackedTotal) : 0;
+  info.ratio = info.unpackedTotal != 0 ? static_cast<uint32_t>(DivideUnsigned64(info.packedTotal * 100, info.unpackedTotal)) : 0;
   info.dictionarySize = reader.dictionarySize;
   info.solid = reader.solid;
   info.encryptedHeaders = reader.encryptedHeaders;

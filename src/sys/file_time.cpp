@@ -2,6 +2,8 @@
 // takes part here.
 #include "sys/file_time.h"
 
+#include "sys/wide_division.h"
+
 namespace vzn {
 
 constexpr uint64_t kTicksPerSecond = 10000000;
@@ -80,8 +82,8 @@ bool FileTimeToDosTime(FileTime time, uint32_t& out) {
 
 bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
   if (time >> 63 != 0) return false;
-  const uint64_t seconds = time / kTicksPerSecond;
-  const uint64_t wholeDays = seconds / kSecondsPerDay;
+  const uint64_t seconds = DivideUnsigned64(time, kTicksPerSecond);
+  const uint64_t wholeDays = DivideUnsigned64(seconds, kSecondsPerDay);
   const auto days = static_cast<int32_t>(wholeDays);
   // Both remainders are below 2^32 and so taken in 32 bits: 64-bit ones would
   // bring a second division helper into 32-bit programs.

@@ -5,6 +5,8 @@
 // and write the output file, other callers ends in memory.
 #include <cstdint>
 
+#include "sys/wide_division.h"
+
 namespace vzn {
 
 // The facts about an entry that decoding takes from its headers.
@@ -67,7 +69,7 @@ class DecodedSink {
 // Truncated, in 64-bit arithmetic, and never above 100.
 inline int32_t ProgressPercent(int64_t produced, int64_t total) {
   if (total <= 0) return 0;
-  const int64_t percent = produced * 100 / total;
+  const int64_t percent = DivideSigned64(produced * 100, total);
   return percent > 100 ? 100 : int32_t(percent);
 }
 
