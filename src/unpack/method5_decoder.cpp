@@ -14,6 +14,11 @@ constexpr uint32_t kBytesPerSample = 2;
 
 uint32_t Smallest(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
+void StoreSample(uint8_t* bytes, int32_t value) {
+  bytes[0] = uint8_t(value);
+  bytes[1] = uint8_t(uint32_t(value) >> 8);
+}
+
 int32_t LoadLe32Signed(const uint8_t* bytes) {
   return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                  uint32_t(bytes[3]) << 24);
@@ -181,20 +186,10 @@ void Method5Decoder::DecodeSampleSection(bool twoChannels) {
     if (twoChannels) {
       AppendJoined(mode, length);
     } else {
-      for (uint32_t i = 0; i < length; ++i) AppendSample(values_[0][i]);
+      AppendSamples(values_[0], length);
     }
   }
   Flush();
-}
-
-// Interleaved pairs, the first channel first.
-void Method5Decoder::AppendJoined(uint32_t stereoMode, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    int32_t first, second;
-    JoinChannels(stereoMode, values_[0][i], values_[1][i], &first, &second);
-    AppendSample(first);
-    AppendSample(second);
-  }
 }
 
 // The 11-bit length allows up to 2,047, more than a block holds, and a
@@ -221,21 +216,43 @@ bool Method5Decoder::ReadResidualBlock(SamplePredictor& predictor, int32_t* valu
   const uint32_t kind = bits_->ReadBits(RESIDUAL_KIND_BITS);
   const uint32_t k = bits_->ReadBits(RICE_PARAMETER_BITS);
   if (kind >= SamplePredictor::KIND_COUNT) return FailBadData();
+  BitCursor bits = bits_->Cursor();
   for (uint32_t i = 0; i < length; ++i) {
-    const uint32_t window = bits_->Window();
-    uint32_t quotient;
-    if (window << 1 != 0) {
-      // Usually the whole unary part is in the window, behind the sign.
-      quotient = uint32_t(__builtin_clz(window << 1));
-      bits_->Skip(quotient + 2);
+    const uint32_t window = bits.Window();
+    const uint32_t afterSign = window << 1;
+    const uint32_t quotient = afterSign != 0 ? uint32_t(__builtin_clz(afterSign)) : 32;
+    uint32_t magnitude;
+    if (quotient + 2 + k <= 32) {
+      // Usually the whole residual is in the window: one skip. The low bits
+      // are the top k of what follows the one (none when k is 0).
+      const uint32_t rest = afterSign << quotient << 1;
+      magnitude = quotient << k | uint32_t(uint64_t(rest) >> (32 - k));
+      bits.Skip(quotient + 2 + k);
     } else {
-      bits_->Skip(1);
-      if (!ReadRiceQuotient(&quotient)) return FailBadData();
+      bits_->Resume(bits);
+      if (!ReadLongResidual(k, &magnitude)) return FailBadData();
+      bits = bits_->Cursor();
     }
-    const uint32_t magnitude = quotient << k | bits_->ReadBits(k);
-    residuals_[i] = (window >> 31) != 0 ? -int32_t(magnitude) : int32_t(magnitude);
+    const uint32_t sign = uint32_t(int32_t(window) >> 31);
+    residuals_[i] = int32_t((magnitude ^ sign) - sign);
   }
+  bits_->Resume(bits);
   predictor.DecodeBlock(kind, residuals_, values, length);
+  return true;
+}
+
+// A residual that does not fit the window, from its sign bit on.
+bool Method5Decoder::ReadLongResidual(uint32_t k, uint32_t* magnitude) {
+  const uint32_t window = bits_->Window();
+  uint32_t quotient;
+  if (window << 1 != 0) {
+    quotient = uint32_t(__builtin_clz(window << 1));
+    bits_->Skip(quotient + 2);
+  } else {
+    bits_->Skip(1);
+    if (!ReadRiceQuotient(&quotient)) return false;
+  }
+  *magnitude = quotient << k | bits_->ReadBits(k);
   return true;
 }
 
@@ -256,10 +273,34 @@ bool Method5Decoder::ReadRiceQuotient(uint32_t* quotient) {
 }
 
 // Cut to 16 bits, little-endian.
-void Method5Decoder::AppendSample(int32_t value) {
-  buffer_[bufferFill_] = uint8_t(value);
-  buffer_[bufferFill_ + 1] = uint8_t(uint32_t(value) >> 8);
-  bufferFill_ += 2;
+void Method5Decoder::AppendSamples(const int32_t* values, uint32_t length) {
+  uint8_t* out = buffer_ + bufferFill_;
+  for (uint32_t i = 0; i < length; ++i) StoreSample(out + 2 * i, values[i]);
+  bufferFill_ += length * kBytesPerSample;
+}
+
+// Interleaved pairs, the first channel first; one loop per way of joining.
+template <uint32_t kStereoMode>
+void Method5Decoder::AppendJoinedAs(uint32_t length) {
+  uint8_t* out = buffer_ + bufferFill_;
+  for (uint32_t i = 0; i < length; ++i) {
+    int32_t first, second;
+    JoinChannels(kStereoMode, values_[0][i], values_[1][i], &first, &second);
+    StoreSample(out + 4 * i, first);
+    StoreSample(out + 4 * i + 2, second);
+  }
+  bufferFill_ += 2 * length * kBytesPerSample;
+}
+
+void Method5Decoder::AppendJoined(uint32_t stereoMode, uint32_t length) {
+  switch (stereoMode) {
+    case 1:
+      return AppendJoinedAs<1>(length);
+    case 2:
+      return AppendJoinedAs<2>(length);
+    default:
+      return AppendJoinedAs<0>(length);
+  }
 }
 
 void Method5Decoder::MakeRoom(uint32_t bytes) {

@@ -52,9 +52,12 @@ class Method5Decoder {
   bool ReadSampleBlockHeader(uint32_t bytesPerFrame, uint32_t* sampleBytesLeft,
                              uint32_t* stereoMode, uint32_t* length);
   bool ReadResidualBlock(SamplePredictor& predictor, int32_t* values, uint32_t length);
+  bool ReadLongResidual(uint32_t k, uint32_t* magnitude);
   bool ReadRiceQuotient(uint32_t* quotient);
+  void AppendSamples(const int32_t* values, uint32_t length);
   void AppendJoined(uint32_t stereoMode, uint32_t length);
-  void AppendSample(int32_t value);
+  template <uint32_t kStereoMode>
+  void AppendJoinedAs(uint32_t length);
 
   void MakeRoom(uint32_t bytes);
   void Flush();

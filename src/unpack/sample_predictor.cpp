@@ -5,71 +5,85 @@
 namespace vzn {
 namespace {
 
-uint32_t Magnitude(int32_t x) { return x < 0 ? 0u - uint32_t(x) : uint32_t(x); }
-
 // Half the last residual, and a half of that more when the one before it
-// pointed the same way.
+// pointed the same way; with the sign of the last. Without branches: the
+// signs of residuals are as good as random.
 uint32_t Correction(int32_t last, int32_t beforeLast) {
-  uint32_t half = Magnitude(last) >> 1;
-  if (last > 0) return beforeLast > 0 ? half + (half >> 1) : half;
-  if (beforeLast < 0) half += half >> 1;
-  return 0u - half;
+  const uint32_t sign = uint32_t(last >> 31);  // all ones when negative
+  uint32_t half = ((uint32_t(last) ^ sign) - sign) >> 1;
+  const uint32_t sameSign = uint32_t(~(last ^ beforeLast) >> 31);
+  const uint32_t beforeLastSet = 0u - uint32_t(beforeLast != 0);
+  half += (half >> 1) & sameSign & beforeLastSet;
+  return (half ^ sign) - sign;
 }
 
 // A sixteenth of the last residual, toward zero.
 uint32_t Damping(int32_t last) {
-  const uint32_t part = Magnitude(last) >> 4;
-  return last < 0 ? 0u - part : part;
+  const uint32_t sign = uint32_t(last >> 31);
+  return ((((uint32_t(last) ^ sign) - sign) >> 4) ^ sign) - sign;
+}
+
+// The value that a residual of 0 would give; the shift of kind 4 is
+// arithmetic on the signed value.
+template <uint32_t kKind>
+uint32_t Prediction(uint32_t s1, uint32_t s2, uint32_t s3, int32_t last, int32_t beforeLast) {
+  if (kKind == 0) return s1 + Damping(last);
+  if (kKind == 1) return s1 + Correction(last, beforeLast);
+  if (kKind == 2) return 2 * s1 - s2 + Correction(last, beforeLast);
+  if (kKind == 3) return 3 * (s1 - s2) + s3;
+  return uint32_t(int32_t(4 * s1 - 3 * s2 + s3) >> 1) + Correction(last, beforeLast);
 }
 
 }  // namespace
 
-// The value that a residual of 0 would give; the shift of kind 4 is
-// arithmetic on the signed value.
-uint32_t SamplePredictor::Prediction() const {
-  const uint32_t s1 = uint32_t(s1_), s2 = uint32_t(s2_), s3 = uint32_t(s3_);
-  switch (kind_) {
-    case 0:
-      return s1 + Damping(last_);
-    case 1:
-      return s1 + Correction(last_, beforeLast_);
-    case 2:
-      return 2 * s1 - s2 + Correction(last_, beforeLast_);
-    case 3:
-      return 3 * (s1 - s2) + s3;
-    default:
-      return uint32_t(int32_t(4 * s1 - 3 * s2 + s3) >> 1) + Correction(last_, beforeLast_);
+// One loop per kind and way, the history in locals: the kind is fixed for
+// the block, so the loop carries no test of it. Only the block's own kind
+// reads the residual memory, so one pair of memories stands for the
+// per-kind ones of the format.
+template <uint32_t kKind, bool kDecoding>
+void SamplePredictor::RunBlock(const int32_t* input, int32_t* output, uint32_t count) {
+  uint32_t s1 = uint32_t(s1_), s2 = uint32_t(s2_), s3 = uint32_t(s3_);
+  int32_t last = 0, beforeLast = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t prediction = Prediction<kKind>(s1, s2, s3, last, beforeLast);
+    const uint32_t value = kDecoding ? prediction + uint32_t(input[i]) : uint32_t(input[i]);
+    const int32_t residual = kDecoding ? input[i] : int32_t(value - prediction);
+    output[i] = kDecoding ? int32_t(value) : residual;
+    beforeLast = last;
+    last = residual;
+    s3 = s2;
+    s2 = s1;
+    s1 = value;
   }
+  s1_ = int32_t(s1);
+  s2_ = int32_t(s2);
+  s3_ = int32_t(s3);
 }
 
-// Only the block's own kind reads the residual memory, so one pair of
-// memories stands for the per-kind ones of the format.
-void SamplePredictor::Advance(int32_t residual, int32_t value) {
-  beforeLast_ = last_;
-  last_ = residual;
-  s3_ = s2_;
-  s2_ = s1_;
-  s1_ = value;
+template <bool kDecoding>
+void SamplePredictor::RunBlockOfKind(uint32_t kind, const int32_t* input, int32_t* output, uint32_t count) {
+  switch (kind) {
+    case 0:
+      return RunBlock<0, kDecoding>(input, output, count);
+    case 1:
+      return RunBlock<1, kDecoding>(input, output, count);
+    case 2:
+      return RunBlock<2, kDecoding>(input, output, count);
+    case 3:
+      return RunBlock<3, kDecoding>(input, output, count);
+    default:
+      return RunBlock<4, kDecoding>(input, output, count);
+  }
 }
 
 void SamplePredictor::DecodeBlock(uint32_t kind, const int32_t* residuals, int32_t* values,
                                   uint32_t count) {
-  kind_ = kind;
-  last_ = beforeLast_ = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    values[i] = int32_t(Prediction() + uint32_t(residuals[i]));
-    Advance(residuals[i], values[i]);
-  }
+  RunBlockOfKind<true>(kind, residuals, values, count);
 }
 
 void SamplePredictor::EncodeBlock(uint32_t kind, const int32_t* values, int32_t* residuals,
                                   uint32_t count) {
-  kind_ = kind;
-  last_ = beforeLast_ = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    residuals[i] = int32_t(uint32_t(values[i]) - Prediction());
-    Advance(residuals[i], values[i]);
-  }
+  RunBlockOfKind<false>(kind, values, residuals, count);
 }
 
 }  // namespace vzn

@@ -21,12 +21,13 @@ class SamplePredictor {
   void EncodeBlock(uint32_t kind, const int32_t* values, int32_t* residuals, uint32_t count);
 
  private:
-  uint32_t Prediction() const;
-  void Advance(int32_t residual, int32_t value);
+  // Residuals to values when decoding, values to residuals otherwise.
+  template <uint32_t kKind, bool kDecoding>
+  void RunBlock(const int32_t* input, int32_t* output, uint32_t count);
+  template <bool kDecoding>
+  void RunBlockOfKind(uint32_t kind, const int32_t* input, int32_t* output, uint32_t count);
 
   int32_t s1_ = 0, s2_ = 0, s3_ = 0;  // the last values, newest first
-  uint32_t kind_ = 0;
-  int32_t last_ = 0, beforeLast_ = 0;  // the block's last residuals
 };
 
 }  // namespace vzn
