@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,48 @@ TEST(Method5DecoderTest, LongestAcceptedRiceQuotient) {
   stream.Writer().WriteBits(0, 15);
   // Kind 3: the second value is 3·(2^31 - 1) + 0, wrapped: 0x7FFFFFFD.
   const Bytes expected = {0xFF, 0xFF, 0xFD, 0xFF};
+  const Method5Outcome outcome = Decode(stream, expected);
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.output, expected);
+}
+
+// A residual takes 2 + q + k bits. Around 32 of them, where a residual
+// stops fitting one 32-bit look at the stream, and far beyond it. Blocks of
+// one sample with kind 0 start each without residual memory, so the samples
+// are the running sum of the residuals.
+TEST(Method5DecoderTest, RiceCodesAroundThirtyTwoBits) {
+  struct Code {
+    uint32_t k;
+    int32_t residual;
+  };
+  const Code codes[] = {
+      {0, 30},   {0, -30},                        // q = 30: 32 bits
+      {0, 31},   {0, -31},                        // q = 31: 33 bits
+      {15, 15 << 15}, {15, -(15 << 15) - 0x7FFF},  // q = 15: 32 bits
+      {15, 16 << 15}, {15, (16 << 15) + 0x7FFF},   // q = 16: 33 bits
+      {7, 23 << 7 | 0x55}, {7, -(24 << 7 | 0x2A)},  // 32 and 33 bits
+      {3, -(100 << 3 | 5)},                       // q beyond the window
+      {0, 0},    {15, 1},  {1, 64 << 1 | 1},
+  };
+  // Repeated, each round after a residual of 0 with a k of its own (k + 2
+  // bits), so that every code also meets the stream at other bit offsets.
+  std::vector<Code> sequence;
+  for (uint32_t round = 0; round < 6; ++round) {
+    sequence.push_back({round, 0});
+    sequence.insert(sequence.end(), std::begin(codes), std::end(codes));
+  }
+  Method5StreamWriter stream;
+  // Two bytes more, so that the section goes on to the last block.
+  stream.Record(0, 0, uint32_t(2 * sequence.size() + 2), 1, 16);
+  Bytes expected;
+  int32_t sum = 0;
+  for (const Code& code : sequence) {
+    stream.SampleBlock(1, 0);
+    stream.Residuals(0, code.k, {code.residual});
+    sum += code.residual;
+    expected.push_back(uint8_t(sum));
+    expected.push_back(uint8_t(uint32_t(sum) >> 8));
+  }
   const Method5Outcome outcome = Decode(stream, expected);
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(outcome.output, expected);
