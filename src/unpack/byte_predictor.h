@@ -19,61 +19,33 @@ class BytePredictor {
   // The state at the start of an entry: everything 0 but the mask.
   void Reset(uint32_t mask);
 
-  // The byte that a coded symbol stands for.
+  // In place, the count bytes at bytes[0], bytes[stride], ...: coded symbols
+  // become the bytes they stand for, or bytes the symbols that code them.
+  void DecodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride) { Run<true>(bytes, count, stride); }
+  void EncodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride) { Run<false>(bytes, count, stride); }
+
+  // One byte at a time.
   uint8_t Decode(uint8_t symbol) {
-    const uint8_t value = Apply(symbol);
-    Advance(value);
-    return value;
-  }
-  // The symbol that codes a byte.
-  uint8_t Encode(uint8_t value) {
-    const uint8_t symbol = Apply(value);
-    Advance(value);
+    DecodeBytes(&symbol, 1, 1);
     return symbol;
+  }
+  uint8_t Encode(uint8_t value) {
+    EncodeBytes(&value, 1, 1);
+    return value;
   }
 
   uint32_t Kind() const { return kind_; }
 
  private:
-  // Kind 0 sends the byte itself, the others the prediction minus the byte:
-  // either way the map is its own inverse, so one rule serves both ways.
-  uint8_t Apply(uint8_t x) const {
-    return kind_ == 0 ? x : uint8_t(predictions_[kind_] - x);
-  }
-  // Every kind counts the residual it would have needed for this byte.
-  void Advance(uint8_t value) {
-    ++histograms_[0][value];
-    for (uint32_t kind = 1; kind < KIND_COUNT; ++kind) {
-      ++histograms_[kind][uint8_t(predictions_[kind] - value)];
-    }
-    h3_ = h2_;
-    h2_ = h1_;
-    h1_ = h0_;
-    h0_ = value;
-    Predict();
-    if ((counter_ & mask_) == mask_) ChooseKind();
-    ++counter_;
-  }
-
-  // On the byte values 0 to 255 as integers, then modulo 256; the halving of
-  // kind 4 rounds toward minus infinity.
-  void Predict() {
-    const int32_t h0 = h0_, h1 = h1_, h2 = h2_, h3 = h3_;
-    predictions_[1] = uint8_t(h0);
-    predictions_[2] = uint8_t(2 * h0 - h1);
-    predictions_[3] = uint8_t(3 * h0 - 3 * h1 + h2);
-    predictions_[4] = uint8_t((4 * h0 - 3 * h1 + h2) >> 1);
-    predictions_[5] = uint8_t(4 * h0 + 6 * h1 - 4 * h2 + h3);
-  }
-
+  template <bool kDecoding>
+  void Run(uint8_t* bytes, uint32_t count, uint32_t stride);
   void ChooseKind();
 
-  // A count never passes 1,024 between two choices.
-  uint16_t histograms_[KIND_COUNT][256];
-  static_assert(MASK_ONE_CHANNEL < UINT16_MAX, "counts fit the histograms");
-  // The next byte as each kind predicts it (kind 0 predicts nothing).
-  uint8_t predictions_[KIND_COUNT];
-  uint8_t h0_, h1_, h2_, h3_;  // the channel's last bytes, newest first
+  // Which residuals each kind has needed since the last choice: only the
+  // number of distinct ones counts, and a mark is a store with no load
+  // before it, where a counter would chain each byte's update to the last.
+  uint8_t seen_[KIND_COUNT][256];
+  uint32_t h0_, h1_, h2_, h3_;  // the channel's last bytes, newest first
   uint32_t kind_;
   uint32_t mask_;
   uint32_t counter_;

@@ -121,14 +121,22 @@ void Method5Decoder::DecodeByteSection(bool twoChannels) {
 }
 
 // As many symbols as the block, the count and the buffer allow; returns
-// the bytes produced.
+// the bytes produced. The symbols come first, the predictors then run over
+// them channel by channel.
 uint32_t Method5Decoder::DecodeSymbols(uint32_t left, uint32_t turn) {
   MakeRoom(1);
   const uint32_t run = Smallest(Smallest(blockSymbolsLeft_, left), BUFFER_SIZE - bufferFill_);
   uint8_t* out = buffer_ + bufferFill_;
-  for (uint32_t i = 0; i < run; ++i) {
-    out[i] = bytePredictors_[channel_].Decode(uint8_t(tableA_.Decode(*bits_)));
-    channel_ ^= turn;
+  const PrefixLookup table = tableA_.Lookup();
+  BitCursor bits = bits_->Cursor();
+  for (uint32_t i = 0; i < run; ++i) out[i] = uint8_t(table.Decode(bits));
+  bits_->Resume(bits);
+  if (turn == 0) {
+    bytePredictors_[0].DecodeBytes(out, run, 1);
+  } else {
+    bytePredictors_[channel_].DecodeBytes(out, (run + 1) / 2, 2);
+    bytePredictors_[channel_ ^ 1].DecodeBytes(out + 1, run / 2, 2);
+    channel_ ^= run & 1;
   }
   bufferFill_ += run;
   blockSymbolsLeft_ -= run;
@@ -141,10 +149,15 @@ uint32_t Method5Decoder::DecodePairs(uint32_t left) {
   MakeRoom(2);
   const uint32_t run = Smallest(Smallest(blockSymbolsLeft_, left / 2), (BUFFER_SIZE - bufferFill_) / 2);
   uint8_t* out = buffer_ + bufferFill_;
+  const PrefixLookup first = tableA_.Lookup(), second = tableB_.Lookup();
+  BitCursor bits = bits_->Cursor();
   for (uint32_t i = 0; i < run; ++i) {
-    out[2 * i] = bytePredictors_[0].Decode(uint8_t(tableA_.Decode(*bits_)));
-    out[2 * i + 1] = bytePredictors_[1].Decode(uint8_t(tableB_.Decode(*bits_)));
+    out[2 * i] = uint8_t(first.Decode(bits));
+    out[2 * i + 1] = uint8_t(second.Decode(bits));
   }
+  bits_->Resume(bits);
+  bytePredictors_[0].DecodeBytes(out, run, 2);
+  bytePredictors_[1].DecodeBytes(out + 1, run, 2);
   bufferFill_ += 2 * run;
   blockSymbolsLeft_ -= run;
   return 2 * run;
