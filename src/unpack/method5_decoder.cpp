@@ -121,19 +121,21 @@ void Method5Decoder::DecodeByteSection(bool twoChannels) {
 }
 
 // As many symbols as the block, the count and the buffer allow; returns
-// the bytes produced. The symbols come first, the predictors then run over
-// them channel by channel.
+// the bytes produced. One channel reads and predicts in one loop; with two,
+// the symbols come first and each channel's predictor then runs over its
+// own, so that each keeps its history in registers.
 uint32_t Method5Decoder::DecodeSymbols(uint32_t left, uint32_t turn) {
   MakeRoom(1);
   const uint32_t run = Smallest(Smallest(blockSymbolsLeft_, left), BUFFER_SIZE - bufferFill_);
   uint8_t* out = buffer_ + bufferFill_;
   const PrefixLookup table = tableA_.Lookup();
   BitCursor bits = bits_->Cursor();
-  for (uint32_t i = 0; i < run; ++i) out[i] = uint8_t(table.Decode(bits));
-  bits_->Resume(bits);
   if (turn == 0) {
-    bytePredictors_[0].DecodeBytes(out, run, 1);
+    bytePredictors_[0].DecodeFrom([&table, &bits] { return uint8_t(table.Decode(bits)); }, out, run, 1);
+    bits_->Resume(bits);
   } else {
+    for (uint32_t i = 0; i < run; ++i) out[i] = uint8_t(table.Decode(bits));
+    bits_->Resume(bits);
     bytePredictors_[channel_].DecodeBytes(out, (run + 1) / 2, 2);
     bytePredictors_[channel_ ^ 1].DecodeBytes(out + 1, run / 2, 2);
     channel_ ^= run & 1;
@@ -292,28 +294,17 @@ void Method5Decoder::AppendSamples(const int32_t* values, uint32_t length) {
   bufferFill_ += length * kBytesPerSample;
 }
 
-// Interleaved pairs, the first channel first; one loop per way of joining.
-template <uint32_t kStereoMode>
-void Method5Decoder::AppendJoinedAs(uint32_t length) {
+// Interleaved pairs, the first channel first. The mode is the same for the
+// whole block, so its test inside the loop costs next to nothing.
+void Method5Decoder::AppendJoined(uint32_t stereoMode, uint32_t length) {
   uint8_t* out = buffer_ + bufferFill_;
   for (uint32_t i = 0; i < length; ++i) {
     int32_t first, second;
-    JoinChannels(kStereoMode, values_[0][i], values_[1][i], &first, &second);
+    JoinChannels(stereoMode, values_[0][i], values_[1][i], &first, &second);
     StoreSample(out + 4 * i, first);
     StoreSample(out + 4 * i + 2, second);
   }
   bufferFill_ += 2 * length * kBytesPerSample;
-}
-
-void Method5Decoder::AppendJoined(uint32_t stereoMode, uint32_t length) {
-  switch (stereoMode) {
-    case 1:
-      return AppendJoinedAs<1>(length);
-    case 2:
-      return AppendJoinedAs<2>(length);
-    default:
-      return AppendJoinedAs<0>(length);
-  }
 }
 
 void Method5Decoder::MakeRoom(uint32_t bytes) {

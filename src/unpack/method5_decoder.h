@@ -56,8 +56,6 @@ class Method5Decoder {
   bool ReadRiceQuotient(uint32_t* quotient);
   void AppendSamples(const int32_t* values, uint32_t length);
   void AppendJoined(uint32_t stereoMode, uint32_t length);
-  template <uint32_t kStereoMode>
-  void AppendJoinedAs(uint32_t length);
 
   void MakeRoom(uint32_t bytes);
   void Flush();
