@@ -12,6 +12,14 @@ void BytePredictor::Reset(uint32_t mask) {
   counter_ = 0;
 }
 
+void BytePredictor::DecodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride) {
+  Run<true>(InPlace{bytes, stride}, bytes, count, stride);
+}
+
+void BytePredictor::EncodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride) {
+  Run<false>(InPlace{bytes, stride}, bytes, count, stride);
+}
+
 // The fewest distinct residuals win; on a tie the lower kind.
 void BytePredictor::ChooseKind() {
   uint32_t fewest = UINT32_MAX;

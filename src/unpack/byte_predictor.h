@@ -30,12 +30,8 @@ class BytePredictor {
 
   // In place, the count bytes at bytes[0], bytes[stride], ...: coded symbols
   // become the bytes they stand for, or bytes the symbols that code them.
-  void DecodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride) {
-    Run<true>(InPlace{bytes, stride}, bytes, count, stride);
-  }
-  void EncodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride) {
-    Run<false>(InPlace{bytes, stride}, bytes, count, stride);
-  }
+  void DecodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride);
+  void EncodeBytes(uint8_t* bytes, uint32_t count, uint32_t stride);
 
   // One byte at a time.
   uint8_t Decode(uint8_t symbol) {

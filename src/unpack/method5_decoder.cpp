@@ -121,25 +121,36 @@ void Method5Decoder::DecodeByteSection(bool twoChannels) {
 }
 
 // As many symbols as the block, the count and the buffer allow; returns
-// the bytes produced. One channel reads and predicts in one loop; with two,
-// the symbols come first and each channel's predictor then runs over its
-// own, so that each keeps its history in registers.
+// the bytes produced. The symbols come first and each channel's predictor
+// then runs over its own, so that each keeps its history in registers; one
+// channel reads and predicts in one loop instead, which overlaps the two
+// (builds for size leave that loop out).
 uint32_t Method5Decoder::DecodeSymbols(uint32_t left, uint32_t turn) {
   MakeRoom(1);
   const uint32_t run = Smallest(Smallest(blockSymbolsLeft_, left), BUFFER_SIZE - bufferFill_);
   uint8_t* out = buffer_ + bufferFill_;
   const PrefixLookup table = tableA_.Lookup();
   BitCursor bits = bits_->Cursor();
+#ifndef __OPTIMIZE_SIZE__
   if (turn == 0) {
     bytePredictors_[0].DecodeFrom([&table, &bits] { return uint8_t(table.Decode(bits)); }, out, run, 1);
     bits_->Resume(bits);
+    return FinishSymbols(run);
+  }
+#endif
+  for (uint32_t i = 0; i < run; ++i) out[i] = uint8_t(table.Decode(bits));
+  bits_->Resume(bits);
+  if (turn == 0) {
+    bytePredictors_[0].DecodeBytes(out, run, 1);
   } else {
-    for (uint32_t i = 0; i < run; ++i) out[i] = uint8_t(table.Decode(bits));
-    bits_->Resume(bits);
     bytePredictors_[channel_].DecodeBytes(out, (run + 1) / 2, 2);
     bytePredictors_[channel_ ^ 1].DecodeBytes(out + 1, run / 2, 2);
     channel_ ^= run & 1;
   }
+  return FinishSymbols(run);
+}
+
+uint32_t Method5Decoder::FinishSymbols(uint32_t run) {
   bufferFill_ += run;
   blockSymbolsLeft_ -= run;
   return run;
@@ -258,20 +269,14 @@ bool Method5Decoder::ReadResidualBlock(SamplePredictor& predictor, int32_t* valu
 
 // A residual that does not fit the window, from its sign bit on.
 bool Method5Decoder::ReadLongResidual(uint32_t k, uint32_t* magnitude) {
-  const uint32_t window = bits_->Window();
+  bits_->Skip(1);
   uint32_t quotient;
-  if (window << 1 != 0) {
-    quotient = uint32_t(__builtin_clz(window << 1));
-    bits_->Skip(quotient + 2);
-  } else {
-    bits_->Skip(1);
-    if (!ReadRiceQuotient(&quotient)) return false;
-  }
+  if (!ReadRiceQuotient(&quotient)) return false;
   *magnitude = quotient << k | bits_->ReadBits(k);
   return true;
 }
 
-// The long way, for a run of zeros beyond the window; refused at the limit.
+// The zeros up to the next one, which is skipped too; refused at the limit.
 bool Method5Decoder::ReadRiceQuotient(uint32_t* quotient) {
   uint32_t zeros = 0;
   while (bits_->Window() == 0) {

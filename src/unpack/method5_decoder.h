@@ -44,6 +44,7 @@ class Method5Decoder {
 
   void DecodeByteSection(bool twoChannels);
   uint32_t DecodeSymbols(uint32_t left, uint32_t turn);
+  uint32_t FinishSymbols(uint32_t run);
   uint32_t DecodePairs(uint32_t left);
   bool ReadByteBlockHeader(bool twoChannels);
   bool ReadByteTable(HuffmanTable& table);

@@ -25,27 +25,35 @@ uint32_t Damping(int32_t last) {
 
 // The value that a residual of 0 would give; the shift of kind 4 is
 // arithmetic on the signed value.
-template <uint32_t kKind>
-uint32_t Prediction(uint32_t s1, uint32_t s2, uint32_t s3, int32_t last, int32_t beforeLast) {
-  if (kKind == 0) return s1 + Damping(last);
-  if (kKind == 1) return s1 + Correction(last, beforeLast);
-  if (kKind == 2) return 2 * s1 - s2 + Correction(last, beforeLast);
-  if (kKind == 3) return 3 * (s1 - s2) + s3;
-  return uint32_t(int32_t(4 * s1 - 3 * s2 + s3) >> 1) + Correction(last, beforeLast);
+inline uint32_t Prediction(uint32_t kind, uint32_t s1, uint32_t s2, uint32_t s3, int32_t last,
+                           int32_t beforeLast) {
+  switch (kind) {
+    case 0:
+      return s1 + Damping(last);
+    case 1:
+      return s1 + Correction(last, beforeLast);
+    case 2:
+      return 2 * s1 - s2 + Correction(last, beforeLast);
+    case 3:
+      return 3 * (s1 - s2) + s3;
+    default:
+      return uint32_t(int32_t(4 * s1 - 3 * s2 + s3) >> 1) + Correction(last, beforeLast);
+  }
 }
 
 }  // namespace
 
-// One loop per kind and way, the history in locals: the kind is fixed for
-// the block, so the loop carries no test of it. Only the block's own kind
-// reads the residual memory, so one pair of memories stands for the
-// per-kind ones of the format.
-template <uint32_t kKind, bool kDecoding>
-void SamplePredictor::RunBlock(const int32_t* input, int32_t* output, uint32_t count) {
+// The history in locals. Only the block's own kind reads the residual
+// memory, so one pair of memories stands for the per-kind ones of the
+// format. Inlined where the kind is a constant, so that the loop carries no
+// test of it.
+template <bool kDecoding>
+inline __attribute__((always_inline)) void SamplePredictor::RunBlock(uint32_t kind, const int32_t* input,
+                                                                    int32_t* output, uint32_t count) {
   uint32_t s1 = uint32_t(s1_), s2 = uint32_t(s2_), s3 = uint32_t(s3_);
   int32_t last = 0, beforeLast = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t prediction = Prediction<kKind>(s1, s2, s3, last, beforeLast);
+    const uint32_t prediction = Prediction(kind, s1, s2, s3, last, beforeLast);
     const uint32_t value = kDecoding ? prediction + uint32_t(input[i]) : uint32_t(input[i]);
     const int32_t residual = kDecoding ? input[i] : int32_t(value - prediction);
     output[i] = kDecoding ? int32_t(value) : residual;
@@ -60,20 +68,26 @@ void SamplePredictor::RunBlock(const int32_t* input, int32_t* output, uint32_t c
   s3_ = int32_t(s3);
 }
 
+// One loop per kind, except in builds for size, which keep one loop that
+// tests the kind at every sample.
 template <bool kDecoding>
 void SamplePredictor::RunBlockOfKind(uint32_t kind, const int32_t* input, int32_t* output, uint32_t count) {
+#ifdef __OPTIMIZE_SIZE__
+  RunBlock<kDecoding>(kind, input, output, count);
+#else
   switch (kind) {
     case 0:
-      return RunBlock<0, kDecoding>(input, output, count);
+      return RunBlock<kDecoding>(0, input, output, count);
     case 1:
-      return RunBlock<1, kDecoding>(input, output, count);
+      return RunBlock<kDecoding>(1, input, output, count);
     case 2:
-      return RunBlock<2, kDecoding>(input, output, count);
+      return RunBlock<kDecoding>(2, input, output, count);
     case 3:
-      return RunBlock<3, kDecoding>(input, output, count);
+      return RunBlock<kDecoding>(3, input, output, count);
     default:
-      return RunBlock<4, kDecoding>(input, output, count);
+      return RunBlock<kDecoding>(4, input, output, count);
   }
+#endif
 }
 
 void SamplePredictor::DecodeBlock(uint32_t kind, const int32_t* residuals, int32_t* values,

@@ -22,8 +22,8 @@ class SamplePredictor {
 
  private:
   // Residuals to values when decoding, values to residuals otherwise.
-  template <uint32_t kKind, bool kDecoding>
-  void RunBlock(const int32_t* input, int32_t* output, uint32_t count);
+  template <bool kDecoding>
+  void RunBlock(uint32_t kind, const int32_t* input, int32_t* output, uint32_t count);
   template <bool kDecoding>
   void RunBlockOfKind(uint32_t kind, const int32_t* input, int32_t* output, uint32_t count);
 
