@@ -86,18 +86,11 @@ void BytePredictor::Run(Next next, uint8_t* out, uint32_t count, uint32_t stride
     const uint8_t p1 = uint8_t(h0), p2 = uint8_t(2 * h0 - h1), p3 = uint8_t(3 * h0 - 3 * h1 + h2),
                   p4 = uint8_t((4 * h0 - 3 * h1 + h2) >> 1), p5 = uint8_t(4 * h0 + 6 * h1 - 4 * h2 + h3);
     const uint8_t byte = next();
-    // A branch on the kind rather than a table: it goes the same way for
+    // Branches on the kind rather than a table: they go the same way for
     // hundreds of bytes, and a table would put a store and a load into the
     // chain from one byte to the next.
-    uint8_t mapped;
-    switch (kind) {
-      case 0: mapped = byte; break;
-      case 1: mapped = uint8_t(p1 - byte); break;
-      case 2: mapped = uint8_t(p2 - byte); break;
-      case 3: mapped = uint8_t(p3 - byte); break;
-      case 4: mapped = uint8_t(p4 - byte); break;
-      default: mapped = uint8_t(p5 - byte); break;
-    }
+    const uint8_t prediction = kind <= 2 ? (kind == 1 ? p1 : p2) : kind == 3 ? p3 : kind == 4 ? p4 : p5;
+    const uint8_t mapped = kind == 0 ? byte : uint8_t(prediction - byte);
     const uint8_t value = kDecoding ? mapped : byte;
     out[size_t(i) * stride] = mapped;
     seen_[0][value] = 1;
