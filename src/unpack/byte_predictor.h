@@ -61,8 +61,8 @@ class BytePredictor {
   void ChooseKind();
 
   // Which residuals each kind has needed since the last choice: only the
-  // number of distinct ones counts, and a mark is a store with no load
-  // before it, where a counter would chain each byte's update to the last.
+  // number of distinct ones counts, so a mark (a store with no load before
+  // it) does what a counter would.
   uint8_t seen_[KIND_COUNT][256];
   uint32_t h0_, h1_, h2_, h3_;  // the channel's last bytes, newest first
   uint32_t kind_;
@@ -70,8 +70,8 @@ class BytePredictor {
   uint32_t counter_;
 };
 
-// The history, the kind and the counter stay in locals for the run: the byte
-// stores may alias any member, which would otherwise be read back after each of them.
+// The history, the kind and the counter stay in locals for the run: a byte
+// store may alias any member, which would otherwise be read back after it.
 // Kind 0 sends the byte itself, the others the prediction minus the byte:
 // either way the map is its own inverse, so one rule serves both ways. Every
 // kind marks the residual it would have needed for the byte.
