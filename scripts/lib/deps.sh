@@ -8,6 +8,7 @@ VZN_PACKAGES=(
   zlib1g-dev libssl-dev
   # opponents of the codec benchmarks in bench/ only; the product never links them
   libdeflate-dev libzstd-dev liblzma-dev zstd xz-utils flac
+  alsa-utils  # its voice recordings are the real speech of bench/make_wav.py
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb xdotool imagemagick
 )
