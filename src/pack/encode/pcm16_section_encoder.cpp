@@ -52,20 +52,20 @@ ResidualBlock BestResidualBlock(ChannelValues& channel, uint32_t count, KindResi
   return best;
 }
 
-void PutBlockHeader(RicePacker& packer, uint32_t length, uint32_t stereoMode) {
+void PutBlockHeader(WordPacker& packer, uint32_t length, uint32_t stereoMode) {
   const bool explicitLength = length != SAMPLE_BLOCK_LENGTH;
-  packer.Put(explicitLength ? 1 : 0, 1);
-  packer.Put(stereoMode, STEREO_MODE_BITS);
-  if (explicitLength) packer.Put(length, SAMPLE_BLOCK_LENGTH_BITS);
+  packer.WriteBits(explicitLength ? 1 : 0, 1);
+  packer.WriteBits(stereoMode, STEREO_MODE_BITS);
+  if (explicitLength) packer.WriteBits(length, SAMPLE_BLOCK_LENGTH_BITS);
 }
 
-void PutResidualBlock(RicePacker& packer, const ResidualBlock& block, uint32_t count) {
-  packer.Put(block.kind, RESIDUAL_KIND_BITS);
-  packer.Put(block.rice.parameter, RICE_PARAMETER_BITS);
-  packer.PutResiduals(block.residuals, count, block.rice.parameter);
+void PutResidualBlock(WordPacker& packer, const ResidualBlock& block, uint32_t count) {
+  packer.WriteBits(block.kind, RESIDUAL_KIND_BITS);
+  packer.WriteBits(block.rice.parameter, RICE_PARAMETER_BITS);
+  WriteRiceCodes(packer, block.residuals, count, block.rice.parameter);
 }
 
-void WriteOneChannel(RicePacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void WriteOneChannel(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                      const Method5Options& options) {
   ChannelValues channel[2];  // this block's and the previous one's, in turn
   KindResiduals scratch;
@@ -88,14 +88,17 @@ void WriteOneChannel(RicePacker& packer, const uint8_t* samples, const std::vect
 // sums are those of first and second differences, whichever is smaller,
 // which track the predictor kinds without running them.
 uint64_t EstimatedSize(const int32_t* values, uint32_t count) {
-  uint32_t firstDifferences = 0, secondDifferences = 0;
+  uint32_t firstDifferences = 0, secondDifferences = 0, thirdDifferences = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t d1 = values[i] - values[int32_t(i) - 1];
-    const int32_t d2 = d1 - (values[int32_t(i) - 1] - values[int32_t(i) - 2]);
+    const int32_t d1Before = values[int32_t(i) - 1] - values[int32_t(i) - 2];
+    const int32_t d2 = d1 - d1Before;
+    const int32_t d3 = d2 - (d1Before - (values[int32_t(i) - 2] - values[int32_t(i) - 3]));
     firstDifferences += uint32_t(d1 < 0 ? -d1 : d1);
     secondDifferences += uint32_t(d2 < 0 ? -d2 : d2);
+    thirdDifferences += uint32_t(d3 < 0 ? -d3 : d3);
   }
-  return std::min(firstDifferences, secondDifferences) + count;
+  return std::min({firstDifferences, secondDifferences, thirdDifferences}) + count;
 }
 
 struct StereoCandidate {
@@ -129,7 +132,7 @@ uint32_t ChooseStereoMode(StereoCandidate (&candidates)[kChosenStereoModes], con
   return bestMode;
 }
 
-void WriteTwoChannels(RicePacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void WriteTwoChannels(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                       const Method5Options& options) {
   StereoCandidate candidates[kChosenStereoModes];
   ChannelValues history[2];  // the channels of the block before
@@ -167,16 +170,13 @@ std::vector<uint32_t> PlanSampleBlocks(uint32_t sampleBytes, uint8_t channels, u
   return plan;
 }
 
-void WriteSampleSection(BitWriter& writer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void WriteSampleSection(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                         uint8_t channels, const Method5Options& options) {
-  RicePacker packer;
-  packer.Reserve(plan.size() * SAMPLE_BLOCK_LENGTH * channels / 2);
   if (channels == 2) {
     WriteTwoChannels(packer, samples, plan, options);
   } else {
     WriteOneChannel(packer, samples, plan, options);
   }
-  packer.MoveTo(writer);
 }
 
 }  // namespace vzn

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pack/encode/bit_writer.h"
+#include "pack/encode/word_packer.h"
 #include "pack/encode/method5_encoder.h"
 
 namespace vzn {
@@ -17,7 +17,7 @@ namespace vzn {
 std::vector<uint32_t> PlanSampleBlocks(uint32_t sampleBytes, uint8_t channels, uint32_t blockLength);
 
 // Writes the planned blocks over samples: little-endian, interleaved.
-void WriteSampleSection(BitWriter& writer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void WriteSampleSection(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                         uint8_t channels, const Method5Options& options);
 
 }  // namespace vzn

@@ -9,10 +9,20 @@ constexpr uint32_t kMaxParameter = (1u << RICE_PARAMETER_BITS) - 1;
 
 uint32_t Magnitude(int32_t x) { return x < 0 ? 0u - uint32_t(x) : uint32_t(x); }
 
-uint64_t QuotientSum(const uint32_t* magnitudes, uint32_t count, uint32_t k) {
-  uint64_t sum = 0;
-  for (uint32_t i = 0; i < count; ++i) sum += magnitudes[i] >> k;
-  return sum;
+// The sums of quotients at three parameters in one pass. From the lowest
+// accepted parameter on, each quotient is below 2^16, so 32 bits hold the
+// sums of a block.
+void QuotientSums(const int32_t* residuals, uint32_t count, const uint32_t (&k)[3], uint32_t (&sums)[3]) {
+  uint32_t a = 0, b = 0, c = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t m = Magnitude(residuals[i]);
+    a += m >> k[0];
+    b += m >> k[1];
+    c += m >> k[2];
+  }
+  sums[0] = a;
+  sums[1] = b;
+  sums[2] = c;
 }
 
 }  // namespace
@@ -22,12 +32,10 @@ uint64_t QuotientSum(const uint32_t* magnitudes, uint32_t count, uint32_t k) {
 // there ends at the cheapest. For samples of 16 bits a quotient stays far
 // below the reader's limit from k = 15 on.
 RiceChoice ChooseRiceParameter(const int32_t* residuals, uint32_t count) {
-  uint32_t magnitudes[SAMPLE_BLOCK_LENGTH];
   uint32_t largest = 0;
   uint64_t sum = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t m = Magnitude(residuals[i]);
-    magnitudes[i] = m;
     largest = m > largest ? m : largest;
     sum += m;
   }
@@ -35,26 +43,27 @@ RiceChoice ChooseRiceParameter(const int32_t* residuals, uint32_t count) {
   while (lowest < kMaxParameter && (largest >> lowest) >= RICE_QUOTIENT_LIMIT) ++lowest;
   uint32_t k = lowest;
   while (k < kMaxParameter && (uint64_t(2) << k) * count <= sum) ++k;
-  const auto bitsAt = [&](uint32_t parameter) {
-    return uint64_t(count) * (2 + parameter) + QuotientSum(magnitudes, count, parameter);
-  };
-  uint64_t bits = bitsAt(k);
-  while (k > lowest) {
-    const uint64_t below = bitsAt(k - 1);
-    if (below >= bits) break;
-    bits = below;
-    --k;
+  for (;;) {
+    const uint32_t tried[3] = {k > lowest ? k - 1 : k, k, k < kMaxParameter ? k + 1 : k};
+    uint32_t sums[3];
+    QuotientSums(residuals, count, tried, sums);
+    uint64_t bits[3];
+    for (int i = 0; i < 3; ++i) bits[i] = uint64_t(count) * (2 + tried[i]) + sums[i];
+    if (bits[0] < bits[1]) {
+      k = tried[0];
+      if (k > lowest) continue;
+      return RiceChoice{k, bits[0]};
+    }
+    if (bits[2] < bits[1]) {
+      k = tried[2];
+      if (k < kMaxParameter) continue;
+      return RiceChoice{k, bits[2]};
+    }
+    return RiceChoice{k, bits[1]};
   }
-  while (k < kMaxParameter) {
-    const uint64_t above = bitsAt(k + 1);
-    if (above >= bits) break;
-    bits = above;
-    ++k;
-  }
-  return RiceChoice{k, bits};
 }
 
-void RicePacker::PutResiduals(const int32_t* residuals, uint32_t count, uint32_t parameter) {
+void WriteRiceCodes(WordPacker& packer, const int32_t* residuals, uint32_t count, uint32_t parameter) {
   const uint32_t k = parameter;
   const uint32_t lowMask = (1u << k) - 1;
   for (uint32_t i = 0; i < count; ++i) {
@@ -63,23 +72,15 @@ void RicePacker::PutResiduals(const int32_t* residuals, uint32_t count, uint32_t
     const uint32_t quotient = magnitude >> k;
     const uint32_t tail = (1u << k) | (magnitude & lowMask);  // the ending one and the low bits
     if (quotient + k + 2 <= 32) {
-      Put(sign << (quotient + k + 1) | tail, quotient + k + 2);
+      packer.WriteBits(sign << (quotient + k + 1) | tail, quotient + k + 2);
       continue;
     }
-    Put(sign, 1);
+    packer.WriteBits(sign, 1);
     uint32_t zeros = quotient;
-    for (; zeros >= 32; zeros -= 32) Put(0, 32);
-    Put(0, zeros);
-    Put(tail, k + 1);
+    for (; zeros >= 32; zeros -= 32) packer.WriteBits(0, 32);
+    packer.WriteBits(0, zeros);
+    packer.WriteBits(tail, k + 1);
   }
-}
-
-void RicePacker::MoveTo(BitWriter& writer) {
-  for (uint32_t word : words_) writer.WriteBits(word, 32);
-  if (used_ > 0) writer.WriteBits(uint32_t(pending_) & ((1u << used_) - 1), used_);
-  words_.clear();
-  pending_ = 0;
-  used_ = 0;
 }
 
 }  // namespace vzn

@@ -64,13 +64,11 @@ TEST(RiceCoderTest, PacksCodesOfAnyLength) {
       expected.push_back(true);
       for (uint32_t bit = k; bit-- > 0;) expected.push_back((m >> bit) & 1);
     }
-    RicePacker packer;
-    packer.Put(1, 1);  // a start off the word boundary
-    packer.PutResiduals(residuals.data(), uint32_t(residuals.size()), k);
-    BitWriter writer;
-    packer.MoveTo(writer);
-    const std::vector<uint8_t> stream = writer.Finish();
-    ASSERT_EQ(writer.BitCount(), expected.size() + 1);
+    WordPacker packer;
+    packer.WriteBits(1, 1);  // a start off the word boundary
+    WriteRiceCodes(packer, residuals.data(), uint32_t(residuals.size()), k);
+    const std::vector<uint8_t> stream = packer.Finish();
+    ASSERT_EQ(stream.size(), (expected.size() + 1 + 31) / 32 * 4);
     for (size_t i = 0; i < expected.size(); ++i) {
       const size_t at = i + 1;
       const size_t word = at / 32, bit = 31 - at % 32;
