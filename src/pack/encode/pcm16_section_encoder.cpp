@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kBytesPerSample = 2;
 // Modes 0 and 3 are the same; a writer's choice is among 0 to 2.
 constexpr uint32_t kChosenStereoModes = 3;
+constexpr uint32_t kExactlyCostedKinds = 2;
 
 int32_t SampleAt(const uint8_t* bytes) { return int16_t(uint16_t(bytes[0] | bytes[1] << 8)); }
 
@@ -36,15 +37,29 @@ struct ResidualBlock {
   const int32_t* residuals = nullptr;
 };
 
+// Bits follow the magnitude sum closely, so only the two kinds with the
+// smallest sums are costed exactly.
 ResidualBlock BestResidualBlock(ChannelValues& channel, uint32_t count, KindResiduals* scratch,
                                 const Method5Options& options) {
   ComputeKindResiduals(channel.Block(), count, scratch);
-  ResidualBlock best;
-  uint64_t bestBits = UINT64_MAX;
+  MagnitudeSum magnitudes[SamplePredictor::KIND_COUNT];
+  uint32_t kinds[SamplePredictor::KIND_COUNT];
+  uint32_t kindCount = 0;
   for (uint32_t kind = 0; kind < SamplePredictor::KIND_COUNT; ++kind) {
     if (options.residualKind && *options.residualKind != kind) continue;
-    const RiceChoice rice = ChooseRiceParameter(scratch->residuals[kind], count);
-    if (rice.bits < bestBits) {
+    magnitudes[kind] = SumMagnitudes(scratch->residuals[kind], count);
+    kinds[kindCount++] = kind;
+  }
+  const uint32_t costed = std::min(kindCount, kExactlyCostedKinds);
+  std::partial_sort(kinds, kinds + costed, kinds + kindCount, [&](uint32_t a, uint32_t b) {
+    return magnitudes[a].sum < magnitudes[b].sum || (magnitudes[a].sum == magnitudes[b].sum && a < b);
+  });
+  ResidualBlock best;
+  uint64_t bestBits = UINT64_MAX;
+  for (uint32_t i = 0; i < costed; ++i) {
+    const uint32_t kind = kinds[i];
+    const RiceChoice rice = ChooseRiceParameter(scratch->residuals[kind], count, magnitudes[kind]);
+    if (rice.bits < bestBits || (rice.bits == bestBits && kind < best.kind)) {
       bestBits = rice.bits;
       best = ResidualBlock{kind, rice, scratch->residuals[kind]};
     }

@@ -27,22 +27,25 @@ void QuotientSums(const int32_t* residuals, uint32_t count, const uint32_t (&k)[
 
 }  // namespace
 
+MagnitudeSum SumMagnitudes(const int32_t* residuals, uint32_t count) {
+  MagnitudeSum result;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t m = Magnitude(residuals[i]);
+    result.largest = m > result.largest ? m : result.largest;
+    result.sum += m;
+  }
+  return result;
+}
+
 // The parameter starts from the mean magnitude; the cost is convex in k
 // (each step up saves less than the one before), so the walk downhill from
 // there ends at the cheapest. For samples of 16 bits a quotient stays far
 // below the reader's limit from k = 15 on.
-RiceChoice ChooseRiceParameter(const int32_t* residuals, uint32_t count) {
-  uint32_t largest = 0;
-  uint64_t sum = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t m = Magnitude(residuals[i]);
-    largest = m > largest ? m : largest;
-    sum += m;
-  }
+RiceChoice ChooseRiceParameter(const int32_t* residuals, uint32_t count, const MagnitudeSum& magnitudes) {
   uint32_t lowest = 0;
-  while (lowest < kMaxParameter && (largest >> lowest) >= RICE_QUOTIENT_LIMIT) ++lowest;
+  while (lowest < kMaxParameter && (magnitudes.largest >> lowest) >= RICE_QUOTIENT_LIMIT) ++lowest;
   uint32_t k = lowest;
-  while (k < kMaxParameter && (uint64_t(2) << k) * count <= sum) ++k;
+  while (k < kMaxParameter && (uint64_t(2) << k) * count <= magnitudes.sum) ++k;
   for (;;) {
     const uint32_t tried[3] = {k > lowest ? k - 1 : k, k, k < kMaxParameter ? k + 1 : k};
     uint32_t sums[3];
