@@ -100,8 +100,8 @@ void WriteOneChannel(WordPacker& packer, const uint8_t* samples, const std::vect
 
 // Bits grow with the logarithm of the residuals' size, so a pair of
 // channels costs about the log of the product of their residual sums; the
-// sums are those of first and second differences, whichever is smaller,
-// which track the predictor kinds without running them.
+// sums are those of first, second or third differences, whichever is
+// smallest, which track the predictor kinds without running them.
 uint64_t EstimatedSize(const int32_t* values, uint32_t count) {
   uint32_t firstDifferences = 0, secondDifferences = 0, thirdDifferences = 0;
   for (uint32_t i = 0; i < count; ++i) {
