@@ -221,9 +221,10 @@ TEST(Method5Test, CrcCoversTheRecord) {
   EXPECT_EQ(outcome.output, file.bytes);
 }
 
-// Each block takes the cheapest predictor kind, and the byte predictors do
-// not depend on the split, so a choice per block is never worse than one
-// forced choice for all.
+// Each block takes the cheapest of the predictor kinds with the smallest
+// residuals (the bits follow their sums closely), and the byte predictors do
+// not depend on the split, so a choice per block is no worse than one forced
+// choice for all.
 TEST(Method5Test, ChoicesAreNoWorseThanForcedOnes) {
   const File mono = FileAround(Samples(Signal::TONE, 30000, 1, 16, 3), 1, 16);
   const size_t chosen = Encode(mono).packed.size();

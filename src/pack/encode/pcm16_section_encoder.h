@@ -1,13 +1,14 @@
 #pragma once
 // The sample section of method 5 for 16-bit samples: blocks of up to 384
-// samples per channel, each channel's residuals Rice-coded under the
-// predictor kind and parameter that cost the fewest bits, and for two
-// channels the stereo mode that costs the fewest.
+// samples per channel; for two channels the stereo mode whose channels
+// promise the fewest bits, then each channel's residuals Rice-coded under
+// the predictor kind and parameter that cost the fewest, among the kinds
+// with the smallest residuals.
 #include <cstdint>
 #include <vector>
 
-#include "pack/encode/word_packer.h"
 #include "pack/encode/method5_encoder.h"
+#include "pack/encode/word_packer.h"
 
 namespace vzn {
 
