@@ -3,8 +3,9 @@
 # xz on the corpus of bench/make_corpus.sh, and method 5 beside flac on the
 # WAV files of bench/make_wav.py. Like with like: a solid archive against
 # tar | compressor, a non-solid one against the files compressed one by one
-# (sizes added up). The opponents run single-threaded, as vzn does; every
-# archive is checked with `vzn test` after the timing.
+# (sizes added up). Method 5 is held against flac's default (-5), with -1
+# and -8 beside it for context. The opponents run single-threaded, as vzn
+# does; every archive is checked with `vzn test` after the timing.
 # Usage: bench/compression_vs_tools.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,19 +58,23 @@ measure files-gzip-9 "$work/gzip" each_file "$work/gzip" gzip -9
 measure files-zstd-19 "$work/zstd" each_file "$work/zstd" zstd -19 -T1 -q --rm
 measure files-xz-9 "$work/xz" each_file "$work/xz" xz -9 -T1
 
-for sound in music16_stereo music8_mono; do
+sounds=$(cd "$work/wav" && ls *.wav | sed 's/\.wav$//')
+for sound in $sounds; do
   mkdir "$work/$sound" && cp "$work/wav/$sound.wav" "$work/$sound/"
   measure "$sound" "$work/wav/$sound.wav" true
   measure "vzn-m5-$sound" "$work/$sound-m5.vzn" vzn_create "$work/$sound-m5.vzn" "$work/$sound" -m 5
   measure "vzn-auto9-$sound" "$work/$sound-auto.vzn" vzn_create "$work/$sound-auto.vzn" "$work/$sound" --level 9
-  measure "flac-1-$sound" "$work/$sound.flac" flac -1 -s -o "$work/$sound.flac" "$work/wav/$sound.wav"
+  for level in 1 5 8; do
+    measure "flac-$level-$sound" "$work/$sound-$level.flac" \
+      flac -$level -s -o "$work/$sound-$level.flac" "$work/wav/$sound.wav"
+  done
 done
 
 for archive in "$work"/*.vzn; do
   "$vzn" test "$archive" >/dev/null || { echo "$archive does not test" >&2; exit 1; }
 done
 
-python3 - "$results" <<'PY'
+python3 - "$results" $sounds <<'PY'
 import sys
 
 rows = {}
@@ -101,9 +106,12 @@ print("non-solid archive against the files compressed one by one:")
 compare("vzn-files-6", "files-gzip-9", corpus)
 compare("vzn-files-9", "files-zstd-19", corpus)
 compare("vzn-files-9", "files-xz-9", corpus)
-for sound in ("music16_stereo", "music8_mono"):
+for sound in sys.argv[2:]:
     original = rows[sound][0]
-    print(f"{sound}.wav: {original:,} bytes; method 5 and the automatic choice at level 9 against flac -1:")
-    compare(f"vzn-m5-{sound}", f"flac-1-{sound}", original)
-    compare(f"vzn-auto9-{sound}", f"flac-1-{sound}", original)
+    print(f"{sound}.wav: {original:,} bytes; method 5 and the automatic choice at level 9 against flac -5:")
+    compare(f"vzn-m5-{sound}", f"flac-5-{sound}", original)
+    compare(f"vzn-auto9-{sound}", f"flac-5-{sound}", original)
+    for level in (1, 8):
+        ratio = rows[f"vzn-m5-{sound}"][0] / rows[f"flac-{level}-{sound}"][0]
+        print(f"  {row(f'flac-{level}-{sound}', original)}\n  {'':28} method 5 to flac -{level}: {ratio:.3f}")
 PY

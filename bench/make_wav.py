@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Writes two deterministic WAV files of music-like sound into a folder:
-music16_stereo.wav (16-bit, stereo, 44.1 kHz, 30 s) and music8_mono.wav
-(8-bit, mono, 22.05 kHz, 30 s). Chords with a bass and a melody, each note a
-few harmonics under an envelope, a little hiss; the two channels share most
-of their content (panned voices, a short delay on one side), as recordings do.
+"""Writes deterministic WAV files of music-like sound into a folder:
+music16_stereo.wav (16-bit, stereo, 44.1 kHz, 30 s), music16_mono.wav
+(16-bit, mono, 44.1 kHz, 30 s) and music8_mono.wav (8-bit, mono, 22.05 kHz,
+30 s). Chords with a bass and a melody, each note a few harmonics under an
+envelope, a little hiss; the two channels share most of their content
+(panned voices, a short delay on one side), as recordings do. Synthetic
+sound flatters some predictors, so real speech goes beside it:
+speech16_mono.wav joins the voice recordings that alsa-utils installs
+(16-bit, mono, 48 kHz), when they are there.
 Usage: bench/make_wav.py FOLDER"""
 import array
+import glob
 import math
 import os
 import random
@@ -21,6 +26,7 @@ TABLE = [sum(a * math.sin(2 * math.pi * h * i / TABLE_SIZE) for h, a in ((1, 1.0
 PROGRESSION = [(0, 4, 7), (7, 11, 14), (9, 12, 16), (5, 9, 12), (2, 5, 9), (7, 11, 14), (0, 4, 7), (5, 9, 12)]
 MAJOR_SCALE = [0, 2, 4, 5, 7, 9, 11, 12, 14, 16]
 ROOT_HZ = 220.0
+SPEECH = "/usr/share/sounds/alsa/[FRS]*.wav"  # the spoken channel names; Noise.wav is left out
 
 
 def note_hz(semitones):
@@ -94,6 +100,37 @@ def write_stereo16(path):
         f.write(wav_bytes(44100, 2, 16, samples))
 
 
+def write_mono16(path):
+    left, right = render(44100, 3)
+    mono = [l + r for l, r in zip(left, right)]
+    gain = gain_to(0.9 * 32767, mono)
+    samples = array.array("h", (round(v * gain) for v in mono))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    with open(path, "wb") as f:
+        f.write(wav_bytes(44100, 1, 16, samples))
+
+
+def data_chunk(wav):
+    """The sample bytes of a plain WAV file."""
+    at = 12
+    while at + 8 <= len(wav):
+        tag, size = struct.unpack_from("<4sI", wav, at)
+        if tag == b"data":
+            return wav[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    return b""
+
+
+def write_speech16(path):
+    files = sorted(glob.glob(SPEECH))
+    if not files:
+        return
+    data = b"".join(data_chunk(open(name, "rb").read()) for name in files)
+    with open(path, "wb") as f:
+        f.write(wav_bytes(48000, 1, 16, array.array("h", data)))
+
+
 def write_mono8(path):
     left, right = render(22050, 2)
     mono = [l + r for l, r in zip(left, right)]
@@ -108,7 +145,9 @@ def main():
         sys.exit("usage: make_wav.py FOLDER")
     os.makedirs(sys.argv[1], exist_ok=True)
     write_stereo16(os.path.join(sys.argv[1], "music16_stereo.wav"))
+    write_mono16(os.path.join(sys.argv[1], "music16_mono.wav"))
     write_mono8(os.path.join(sys.argv[1], "music8_mono.wav"))
+    write_speech16(os.path.join(sys.argv[1], "speech16_mono.wav"))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -22,10 +23,12 @@ using Bytes = std::vector<uint8_t>;
 using testing::DecodeMethod5;
 using testing::Method5Outcome;
 
-enum class Signal { TONE, SILENCE, NOISE };
+enum class Signal { TONE, SILENCE, NOISE, SQUARE, CLIPPED };
 
 // Two tones with a little hiss; the second channel follows the first
-// closely, as in recordings. 16-bit little-endian or 8-bit unsigned frames.
+// closely, as in recordings. A full-scale square jumps between the extremes,
+// the channels in opposite phase; a clipped tone is a loud tone cut at full
+// scale. 16-bit little-endian or 8-bit unsigned frames.
 Bytes Samples(Signal signal, uint32_t frames, uint32_t channels, uint32_t bits, uint32_t seed) {
   if (signal == Signal::NOISE) return testing_bytes::RandomBytes(frames * channels * bits / 8, seed);
   std::mt19937 random(seed);
@@ -34,12 +37,15 @@ Bytes Samples(Signal signal, uint32_t frames, uint32_t channels, uint32_t bits, 
   const int hiss = bits == 16 ? 3 : 1;
   for (uint32_t i = 0; i < frames; ++i) {
     const double tone = std::sin(i * 0.0627) + 0.4 * std::sin(i * 0.1913 + 1);
+    const double top = bits == 16 ? 32767 : 127;
     for (uint32_t channel = 0; channel < channels; ++channel) {
       double level = 0;
-      if (signal == Signal::TONE) {
+      if (signal == Signal::TONE || signal == Signal::CLIPPED) {
         level = scale * (channel == 0 ? tone : 0.8 * tone + 0.1 * std::sin(i * 0.011)) +
                 int(random() % (2 * hiss + 1)) - hiss;
       }
+      if (signal == Signal::CLIPPED) level = std::max(-top - 1, std::min(top, 5 * level));
+      if (signal == Signal::SQUARE) level = (i / 7 + channel) % 2 ? top : -top - 1;
       if (bits == 16) {
         const int16_t sample = int16_t(std::lround(level));
         bytes.push_back(uint8_t(sample));
@@ -130,6 +136,9 @@ TEST(Method5Test, EightBitRoundTrips) {
       {"stereo, odd blocks without split", Signal::TONE, 2, 8, 9000, Split(false, 1001)},
       {"stereo, odd count, split", Signal::TONE, 2, 8, 30001, Split(true)},
       {"stereo, split blocks of one pair", Signal::TONE, 2, 8, 501, Split(true, 2)},
+      {"mono full-scale square", Signal::SQUARE, 1, 8, 5000, {}},
+      {"stereo full-scale square", Signal::SQUARE, 2, 8, 5001, {}},
+      {"stereo clipped tone", Signal::CLIPPED, 2, 8, 20000, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +166,15 @@ TEST(Method5Test, SixteenBitRoundTrips) {
       // The half frame after the last block travels raw.
       {"stereo, remainder of 2 bytes", Signal::TONE, 2, 16, 4 * 1000 + 2, {}},
       {"stereo, remainder of 3 bytes", Signal::TONE, 2, 16, 4 * 1000 + 3, {}},
+      // Residuals far beyond 16 bits, and the stereo mode changing between
+      // blocks whose channels jump from one extreme to the other.
+      {"mono full-scale square", Signal::SQUARE, 1, 16, 20000, {}},
+      {"stereo full-scale square", Signal::SQUARE, 2, 16, 20000, {}},
+      {"mono clipped tone", Signal::CLIPPED, 1, 16, 20001, {}},
+      {"stereo clipped tone", Signal::CLIPPED, 2, 16, 40000, {}},
+      {"mono, shorter than a block", Signal::TONE, 1, 16, 2 * 100 + 1, {}},
+      {"stereo, shorter than a block", Signal::NOISE, 2, 16, 4 * 383, {}},
+      {"stereo, one frame", Signal::SQUARE, 2, 16, 4, {}},
   };
   for (uint32_t kind = 0; kind < 5; ++kind) {
     cases.push_back({"mono, kind " + std::to_string(kind), Signal::TONE, 1, 16, 20000, Kind(kind)});
@@ -165,6 +183,7 @@ TEST(Method5Test, SixteenBitRoundTrips) {
   for (uint32_t mode = 0; mode < 4; ++mode) {
     cases.push_back({"stereo, mode " + std::to_string(mode), Signal::TONE, 2, 16, 20000, Mode(mode)});
     cases.push_back({"stereo noise, mode " + std::to_string(mode), Signal::NOISE, 2, 16, 4000, Mode(mode)});
+    cases.push_back({"stereo square, mode " + std::to_string(mode), Signal::SQUARE, 2, 16, 4000, Mode(mode)});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,9 +221,10 @@ TEST(Method5Test, CrcCoversTheRecord) {
   EXPECT_EQ(outcome.output, file.bytes);
 }
 
-// Each block takes the cheapest predictor kind, and the byte predictors do
-// not depend on the split, so a choice per block is never worse than one
-// forced choice for all.
+// Each block takes the cheapest of the predictor kinds with the smallest
+// residuals (the bits follow their sums closely), and the byte predictors do
+// not depend on the split, so a choice per block is no worse than one forced
+// choice for all.
 TEST(Method5Test, ChoicesAreNoWorseThanForcedOnes) {
   const File mono = FileAround(Samples(Signal::TONE, 30000, 1, 16, 3), 1, 16);
   const size_t chosen = Encode(mono).packed.size();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pack/encode/pcm16_kind_residuals.h"
+#include "pack/encode/rice_coder.h"
 #include "unpack/method5_format.h"
 #include "unpack/sample_predictor.h"
 #include "unpack/stereo_mode.h"
@@ -11,159 +13,162 @@ namespace vzn {
 namespace {
 
 constexpr uint32_t kBytesPerSample = 2;
-constexpr uint32_t kMaxRiceParameter = (1u << RICE_PARAMETER_BITS) - 1;
 // Modes 0 and 3 are the same; a writer's choice is among 0 to 2.
 constexpr uint32_t kChosenStereoModes = 3;
+constexpr uint32_t kExactlyCostedKinds = 2;
 
 int32_t SampleAt(const uint8_t* bytes) { return int16_t(uint16_t(bytes[0] | bytes[1] << 8)); }
 
-uint32_t Magnitude(int32_t x) { return x < 0 ? 0u - uint32_t(x) : uint32_t(x); }
+// One channel's values in a block, after the history that its predictor
+// reads; the history carries over to the next block.
+struct ChannelValues {
+  int32_t values[PREDICTOR_HISTORY + SAMPLE_BLOCK_LENGTH] = {};
 
-// One channel's block under one predictor kind and Rice parameter.
+  int32_t* Block() { return values + PREDICTOR_HISTORY; }
+  void TakeHistoryFrom(const ChannelValues& previous, uint32_t count) {
+    std::copy_n(previous.values + count, PREDICTOR_HISTORY, values);
+  }
+};
+
+// The kind and parameter that code a channel's block in the fewest bits.
 struct ResidualBlock {
   uint32_t kind = 0;
-  uint32_t riceParameter = 0;
-  uint64_t bits = UINT64_MAX;
-  int32_t residuals[SAMPLE_BLOCK_LENGTH];
-  SamplePredictor after;  // the predictor once the block is decoded
+  RiceChoice rice;
+  const int32_t* residuals = nullptr;
 };
 
-uint64_t RiceBits(const uint32_t* magnitudes, uint32_t count, uint32_t k) {
-  uint64_t bits = uint64_t(count) * (2 + k);  // sign, the quotient's end, k bits
-  for (uint32_t i = 0; i < count; ++i) bits += magnitudes[i] >> k;
-  return bits;
-}
-
-// The cost is convex in k (each step up saves less than the one before), so
-// a walk downhill from any start finds the cheapest. Parameters whose
-// quotients the reader refuses are never taken; for samples of 16 bits a
-// quotient stays far below that limit from k = 15 on.
-void ChooseRiceParameter(ResidualBlock* block, uint32_t count) {
-  uint32_t magnitudes[SAMPLE_BLOCK_LENGTH];
-  uint32_t largest = 0;
-  uint64_t sum = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    magnitudes[i] = Magnitude(block->residuals[i]);
-    largest = std::max(largest, magnitudes[i]);
-    sum += magnitudes[i];
-  }
-  uint32_t lowest = 0;
-  while (lowest < kMaxRiceParameter && (largest >> lowest) >= RICE_QUOTIENT_LIMIT) ++lowest;
-  uint32_t k = lowest;
-  while (k < kMaxRiceParameter && (uint64_t(2) << k) * count <= sum) ++k;  // near the mean
-  uint64_t bits = RiceBits(magnitudes, count, k);
-  for (;;) {
-    if (k > lowest) {
-      const uint64_t below = RiceBits(magnitudes, count, k - 1);
-      if (below < bits) {
-        bits = below;
-        --k;
-        continue;
-      }
-    }
-    if (k < kMaxRiceParameter) {
-      const uint64_t above = RiceBits(magnitudes, count, k + 1);
-      if (above < bits) {
-        bits = above;
-        ++k;
-        continue;
-      }
-    }
-    break;
-  }
-  block->riceParameter = k;
-  block->bits = RESIDUAL_KIND_BITS + RICE_PARAMETER_BITS + bits;
-}
-
-ResidualBlock BestResidualBlock(const SamplePredictor& predictor, const int32_t* values,
-                                uint32_t count, const Method5Options& options) {
-  ResidualBlock best;
+// Bits follow the magnitude sum closely, so only the two kinds with the
+// smallest sums are costed exactly.
+ResidualBlock BestResidualBlock(ChannelValues& channel, uint32_t count, KindResiduals* scratch,
+                                const Method5Options& options) {
+  ComputeKindResiduals(channel.Block(), count, scratch);
+  MagnitudeSum magnitudes[SamplePredictor::KIND_COUNT];
+  uint32_t kinds[SamplePredictor::KIND_COUNT];
+  uint32_t kindCount = 0;
   for (uint32_t kind = 0; kind < SamplePredictor::KIND_COUNT; ++kind) {
     if (options.residualKind && *options.residualKind != kind) continue;
-    ResidualBlock trial;
-    trial.kind = kind;
-    trial.after = predictor;
-    trial.after.EncodeBlock(kind, values, trial.residuals, count);
-    ChooseRiceParameter(&trial, count);
-    if (trial.bits < best.bits) best = trial;
+    magnitudes[kind] = SumMagnitudes(scratch->residuals[kind], count);
+    kinds[kindCount++] = kind;
+  }
+  const uint32_t costed = std::min(kindCount, kExactlyCostedKinds);
+  std::partial_sort(kinds, kinds + costed, kinds + kindCount, [&](uint32_t a, uint32_t b) {
+    return magnitudes[a].sum < magnitudes[b].sum || (magnitudes[a].sum == magnitudes[b].sum && a < b);
+  });
+  ResidualBlock best;
+  uint64_t bestBits = UINT64_MAX;
+  for (uint32_t i = 0; i < costed; ++i) {
+    const uint32_t kind = kinds[i];
+    const RiceChoice rice = ChooseRiceParameter(scratch->residuals[kind], count, magnitudes[kind]);
+    if (rice.bits < bestBits || (rice.bits == bestBits && kind < best.kind)) {
+      bestBits = rice.bits;
+      best = ResidualBlock{kind, rice, scratch->residuals[kind]};
+    }
   }
   return best;
 }
 
-// A sign bit, the quotient in unary (zeros ended by a one), k low bits.
-void WriteResidualBlock(BitWriter& writer, const ResidualBlock& block, uint32_t count) {
-  writer.WriteBits(block.kind, RESIDUAL_KIND_BITS);
-  writer.WriteBits(block.riceParameter, RICE_PARAMETER_BITS);
-  const uint32_t k = block.riceParameter;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t magnitude = Magnitude(block.residuals[i]);
-    writer.WriteFlag(block.residuals[i] < 0);
-    uint32_t quotient = magnitude >> k;
-    for (; quotient >= 32; quotient -= 32) writer.WriteBits(0, 32);
-    writer.WriteBits(1, quotient + 1);
-    writer.WriteBits(magnitude & ((1u << k) - 1), k);
-  }
-}
-
-void WriteBlockHeader(BitWriter& writer, uint32_t length, uint32_t stereoMode) {
+void PutBlockHeader(WordPacker& packer, uint32_t length, uint32_t stereoMode) {
   const bool explicitLength = length != SAMPLE_BLOCK_LENGTH;
-  writer.WriteFlag(explicitLength);
-  writer.WriteBits(stereoMode, STEREO_MODE_BITS);
-  if (explicitLength) writer.WriteBits(length, SAMPLE_BLOCK_LENGTH_BITS);
+  packer.WriteBits(explicitLength ? 1 : 0, 1);
+  packer.WriteBits(stereoMode, STEREO_MODE_BITS);
+  if (explicitLength) packer.WriteBits(length, SAMPLE_BLOCK_LENGTH_BITS);
 }
 
-void WriteOneChannel(BitWriter& writer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void PutResidualBlock(WordPacker& packer, const ResidualBlock& block, uint32_t count) {
+  packer.WriteBits(block.kind, RESIDUAL_KIND_BITS);
+  packer.WriteBits(block.rice.parameter, RICE_PARAMETER_BITS);
+  WriteRiceCodes(packer, block.residuals, count, block.rice.parameter);
+}
+
+void WriteOneChannel(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                      const Method5Options& options) {
-  SamplePredictor predictor;
-  int32_t values[SAMPLE_BLOCK_LENGTH];
-  for (uint32_t length : plan) {
+  ChannelValues channel[2];  // this block's and the previous one's, in turn
+  KindResiduals scratch;
+  uint32_t previousLength = 0;
+  for (uint32_t b = 0; b < plan.size(); ++b) {
+    const uint32_t length = plan[b];
+    ChannelValues& current = channel[b & 1];
+    current.TakeHistoryFrom(channel[~b & 1], previousLength);
+    int32_t* values = current.Block();
     for (uint32_t i = 0; i < length; ++i) values[i] = SampleAt(samples + kBytesPerSample * i);
     samples += kBytesPerSample * length;
-    const ResidualBlock block = BestResidualBlock(predictor, values, length, options);
-    WriteBlockHeader(writer, length, 0);
-    WriteResidualBlock(writer, block, length);
-    predictor = block.after;
+    PutBlockHeader(packer, length, 0);
+    PutResidualBlock(packer, BestResidualBlock(current, length, &scratch, options), length);
+    previousLength = length;
   }
 }
 
-struct StereoBlock {
-  uint32_t mode = 0;
-  uint64_t bits = UINT64_MAX;
-  ResidualBlock first, second;
+// Bits grow with the logarithm of the residuals' size, so a pair of
+// channels costs about the log of the product of their residual sums; the
+// sums are those of first, second or third differences, whichever is
+// smallest, which track the predictor kinds without running them.
+uint64_t EstimatedSize(const int32_t* values, uint32_t count) {
+  uint32_t firstDifferences = 0, secondDifferences = 0, thirdDifferences = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t d1 = values[i] - values[int32_t(i) - 1];
+    const int32_t d1Before = values[int32_t(i) - 1] - values[int32_t(i) - 2];
+    const int32_t d2 = d1 - d1Before;
+    const int32_t d3 = d2 - (d1Before - (values[int32_t(i) - 2] - values[int32_t(i) - 3]));
+    firstDifferences += uint32_t(d1 < 0 ? -d1 : d1);
+    secondDifferences += uint32_t(d2 < 0 ? -d2 : d2);
+    thirdDifferences += uint32_t(d3 < 0 ? -d3 : d3);
+  }
+  return std::min({firstDifferences, secondDifferences, thirdDifferences}) + count;
+}
+
+struct StereoCandidate {
+  ChannelValues x, y;
 };
 
-StereoBlock BestStereoBlock(const SamplePredictor (&predictors)[2], const uint8_t* frames,
-                            uint32_t length, const Method5Options& options) {
-  StereoBlock best;
-  const uint32_t modes = options.stereoMode ? 1 : kChosenStereoModes;
-  for (uint32_t m = 0; m < modes; ++m) {
-    const uint32_t mode = options.stereoMode ? *options.stereoMode : m;
-    int32_t x[SAMPLE_BLOCK_LENGTH], y[SAMPLE_BLOCK_LENGTH];
-    for (uint32_t i = 0; i < length; ++i) {
-      const uint8_t* frame = frames + 2 * kBytesPerSample * i;
-      SplitChannels(mode, SampleAt(frame), SampleAt(frame + kBytesPerSample), &x[i], &y[i]);
+// The mode whose two channels promise the fewest bits; its channels stay
+// in the candidate of that mode's index. A forced mode 3 splits as mode 0.
+uint32_t ChooseStereoMode(StereoCandidate (&candidates)[kChosenStereoModes], const int32_t* first,
+                          const int32_t* second, const ChannelValues (&history)[2],
+                          uint32_t historyLength, uint32_t length, const Method5Options& options) {
+  const bool forced = options.stereoMode.has_value();
+  const uint32_t forcedMode = forced && *options.stereoMode != 3 ? *options.stereoMode : 0;
+  uint32_t bestMode = 0;
+  uint64_t bestSize = UINT64_MAX;
+  for (uint32_t mode = 0; mode < kChosenStereoModes; ++mode) {
+    if (forced && forcedMode != mode) continue;
+    StereoCandidate& candidate = candidates[mode];
+    candidate.x.TakeHistoryFrom(history[0], historyLength);
+    candidate.y.TakeHistoryFrom(history[1], historyLength);
+    int32_t* x = candidate.x.Block();
+    int32_t* y = candidate.y.Block();
+    for (uint32_t i = 0; i < length; ++i) SplitChannels(mode, first[i], second[i], &x[i], &y[i]);
+    if (forced) return mode;
+    const uint64_t size = EstimatedSize(x, length) * EstimatedSize(y, length);
+    if (size < bestSize) {
+      bestSize = size;
+      bestMode = mode;
     }
-    StereoBlock trial;
-    trial.mode = mode;
-    trial.first = BestResidualBlock(predictors[0], x, length, options);
-    trial.second = BestResidualBlock(predictors[1], y, length, options);
-    trial.bits = trial.first.bits + trial.second.bits;
-    if (trial.bits < best.bits) best = trial;
   }
-  return best;
+  return bestMode;
 }
 
-void WriteTwoChannels(BitWriter& writer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void WriteTwoChannels(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                       const Method5Options& options) {
-  SamplePredictor predictors[2];
+  StereoCandidate candidates[kChosenStereoModes];
+  ChannelValues history[2];  // the channels of the block before
+  KindResiduals scratch[2];
+  uint32_t historyLength = 0;
+  int32_t first[SAMPLE_BLOCK_LENGTH], second[SAMPLE_BLOCK_LENGTH];
   for (uint32_t length : plan) {
-    const StereoBlock block = BestStereoBlock(predictors, samples, length, options);
+    for (uint32_t i = 0; i < length; ++i) {
+      first[i] = SampleAt(samples + 2 * kBytesPerSample * i);
+      second[i] = SampleAt(samples + 2 * kBytesPerSample * i + kBytesPerSample);
+    }
     samples += 2 * kBytesPerSample * length;
-    WriteBlockHeader(writer, length, block.mode);
-    WriteResidualBlock(writer, block.first, length);
-    WriteResidualBlock(writer, block.second, length);
-    predictors[0] = block.first.after;
-    predictors[1] = block.second.after;
+    const uint32_t modeIndex =
+        ChooseStereoMode(candidates, first, second, history, historyLength, length, options);
+    StereoCandidate& chosen = candidates[modeIndex];
+    PutBlockHeader(packer, length, options.stereoMode.value_or(modeIndex));
+    PutResidualBlock(packer, BestResidualBlock(chosen.x, length, &scratch[0], options), length);
+    PutResidualBlock(packer, BestResidualBlock(chosen.y, length, &scratch[1], options), length);
+    history[0] = chosen.x;
+    history[1] = chosen.y;
+    historyLength = length;
   }
 }
 
@@ -180,12 +185,12 @@ std::vector<uint32_t> PlanSampleBlocks(uint32_t sampleBytes, uint8_t channels, u
   return plan;
 }
 
-void WriteSampleSection(BitWriter& writer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void WriteSampleSection(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                         uint8_t channels, const Method5Options& options) {
   if (channels == 2) {
-    WriteTwoChannels(writer, samples, plan, options);
+    WriteTwoChannels(packer, samples, plan, options);
   } else {
-    WriteOneChannel(writer, samples, plan, options);
+    WriteOneChannel(packer, samples, plan, options);
   }
 }
 

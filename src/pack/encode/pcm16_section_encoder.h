@@ -1,13 +1,14 @@
 #pragma once
 // The sample section of method 5 for 16-bit samples: blocks of up to 384
-// samples per channel, each channel's residuals Rice-coded under the
-// predictor kind and parameter that cost the fewest bits, and for two
-// channels the stereo mode that costs the fewest.
+// samples per channel; for two channels the stereo mode whose channels
+// promise the fewest bits, then each channel's residuals Rice-coded under
+// the predictor kind and parameter that cost the fewest, among the kinds
+// with the smallest residuals.
 #include <cstdint>
 #include <vector>
 
-#include "pack/encode/bit_writer.h"
 #include "pack/encode/method5_encoder.h"
+#include "pack/encode/word_packer.h"
 
 namespace vzn {
 
@@ -17,7 +18,7 @@ namespace vzn {
 std::vector<uint32_t> PlanSampleBlocks(uint32_t sampleBytes, uint8_t channels, uint32_t blockLength);
 
 // Writes the planned blocks over samples: little-endian, interleaved.
-void WriteSampleSection(BitWriter& writer, const uint8_t* samples, const std::vector<uint32_t>& plan,
+void WriteSampleSection(WordPacker& packer, const uint8_t* samples, const std::vector<uint32_t>& plan,
                         uint8_t channels, const Method5Options& options);
 
 }  // namespace vzn

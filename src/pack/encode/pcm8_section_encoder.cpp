@@ -1,6 +1,7 @@
 #include "pack/encode/pcm8_section_encoder.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "pack/encode/prefix_code.h"
@@ -14,22 +15,19 @@ namespace {
 constexpr uint32_t kBlockBytes = BYTE_BLOCK_MAX_SYMBOLS - 1;
 constexpr uint32_t kByteValues = 256;
 
-// One block's symbols under one choice of split, and what it costs.
-struct ByteBlock {
+// One choice of split and what it costs.
+struct BlockTables {
   bool split = false;
-  std::vector<uint8_t> symbolsA, symbolsB;
   CodeLengths lengthsA, lengthsB;
   PrecodedLengths precode;
   uint64_t bits = 0;
-  BytePredictor predictors[2];  // the predictors once the block is decoded
 };
 
-// Symbols 256 and 257 of the tables carry no byte and stay unused.
-std::vector<uint32_t> CountsOf(const std::vector<uint8_t>& symbols) {
-  std::vector<uint32_t> counts(BYTE_TABLE_SYMBOLS);
-  for (uint8_t symbol : symbols) ++counts[symbol];
-  return counts;
-}
+struct ByteBlock {
+  std::vector<uint8_t> symbols;  // with split, the pairs' A and B symbols in turn
+  BlockTables tables;
+  BytePredictor predictors[2];  // the predictors once the block is decoded
+};
 
 CodeLengths TableLengths(const std::vector<uint32_t>& counts) {
   CodeLengths lengths = LimitedCodeLengths(
@@ -40,65 +38,78 @@ CodeLengths TableLengths(const std::vector<uint32_t>& counts) {
 
 // The reader sends the bytes of a block without split to its two channels in
 // turn, starting again with the first after every block header; with split
-// each pair goes to both.
-ByteBlock CodeBlock(const BytePredictor (&predictors)[2], const uint8_t* bytes, uint32_t count,
-                    uint8_t channels, bool split) {
-  ByteBlock block;
-  block.split = split;
-  block.predictors[0] = predictors[0];
-  block.predictors[1] = predictors[1];
-  if (split) {
-    for (uint32_t i = 0; i < count; i += 2) {
-      block.symbolsA.push_back(block.predictors[0].Encode(bytes[i]));
-      block.symbolsB.push_back(block.predictors[1].Encode(bytes[i + 1]));
-    }
-  } else {
-    uint32_t channel = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-      block.symbolsA.push_back(block.predictors[channel].Encode(bytes[i]));
-      if (channels == 2) channel ^= 1;
-    }
+// each pair goes to both. For a block of whole pairs that is the same
+// assignment, so the symbols do not depend on the split: they are made once.
+void MakeSymbols(ByteBlock* block, const uint8_t* bytes, uint32_t count, uint8_t channels) {
+  block->symbols.resize(count);
+  uint32_t channel = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    block->symbols[i] = block->predictors[channel].Encode(bytes[i]);
+    if (channels == 2) channel ^= 1;
   }
-  const std::vector<uint32_t> countsA = CountsOf(block.symbolsA);
-  block.lengthsA = TableLengths(countsA);
-  block.precode.Add(block.lengthsA);
-  block.bits = BYTE_BLOCK_COUNT_BITS + (channels == 2 ? 1 : 0) + CodedBits(countsA, block.lengthsA);
-  if (split) {
-    const std::vector<uint32_t> countsB = CountsOf(block.symbolsB);
-    block.lengthsB = TableLengths(countsB);
-    block.precode.Add(block.lengthsB);
-    block.bits += CodedBits(countsB, block.lengthsB);
+}
+
+// The tables of one choice of split; counts hold the symbols' counts at
+// even and at odd places. Symbols 256 and 257 carry no byte and stay unused.
+BlockTables ChooseTables(bool split, const std::vector<uint32_t> (&counts)[2], uint8_t channels) {
+  BlockTables tables;
+  tables.split = split;
+  std::vector<uint32_t> countsA = counts[0];
+  if (!split) {
+    for (uint32_t symbol = 0; symbol < kByteValues; ++symbol) countsA[symbol] += counts[1][symbol];
   }
-  block.bits += block.precode.CostBits();
-  return block;
+  tables.lengthsA = TableLengths(countsA);
+  tables.precode.Add(tables.lengthsA);
+  tables.bits = BYTE_BLOCK_COUNT_BITS + (channels == 2 ? 1 : 0) + CodedBits(countsA, tables.lengthsA);
+  if (split) {
+    tables.lengthsB = TableLengths(counts[1]);
+    tables.precode.Add(tables.lengthsB);
+    tables.bits += CodedBits(counts[1], tables.lengthsB);
+  }
+  tables.bits += tables.precode.CostBits();
+  return tables;
 }
 
 // A split block needs whole pairs; without a setting the cheaper form wins.
 ByteBlock BestBlock(const BytePredictor (&predictors)[2], const uint8_t* bytes, uint32_t count,
                     uint8_t channels, const Method5Options& options) {
+  ByteBlock block;
+  block.predictors[0] = predictors[0];
+  block.predictors[1] = predictors[1];
+  MakeSymbols(&block, bytes, count, channels);
+  std::vector<uint32_t> counts[2] = {std::vector<uint32_t>(BYTE_TABLE_SYMBOLS),
+                                     std::vector<uint32_t>(BYTE_TABLE_SYMBOLS)};
+  for (uint32_t i = 0; i < count; ++i) ++counts[i & 1][block.symbols[i]];
   const bool canSplit = channels == 2 && count % 2 == 0;
-  if (!canSplit || options.split == false) return CodeBlock(predictors, bytes, count, channels, false);
-  if (options.split == true) return CodeBlock(predictors, bytes, count, channels, true);
-  ByteBlock whole = CodeBlock(predictors, bytes, count, channels, false);
-  ByteBlock pairs = CodeBlock(predictors, bytes, count, channels, true);
-  return pairs.bits < whole.bits ? pairs : whole;
+  if (!canSplit || options.split == false) {
+    block.tables = ChooseTables(false, counts, channels);
+  } else if (options.split == true) {
+    block.tables = ChooseTables(true, counts, channels);
+  } else {
+    BlockTables whole = ChooseTables(false, counts, channels);
+    BlockTables pairs = ChooseTables(true, counts, channels);
+    block.tables = std::move(pairs.bits < whole.bits ? pairs : whole);
+  }
+  return block;
 }
 
 void WriteBlock(BitWriter& writer, const ByteBlock& block, uint8_t channels) {
-  writer.WriteBits(uint32_t(block.symbolsA.size()), BYTE_BLOCK_COUNT_BITS);
-  if (channels == 2) writer.WriteFlag(block.split);
-  block.precode.WritePrecode(writer);
-  block.precode.WriteTable(writer, 0);
-  if (block.split) block.precode.WriteTable(writer, 1);
-  const PrefixEncoder codeA(block.lengthsA);
-  if (!block.split) {
-    for (uint8_t symbol : block.symbolsA) codeA.Put(writer, symbol);
+  const BlockTables& tables = block.tables;
+  const uint32_t symbolCount = uint32_t(tables.split ? block.symbols.size() / 2 : block.symbols.size());
+  writer.WriteBits(symbolCount, BYTE_BLOCK_COUNT_BITS);
+  if (channels == 2) writer.WriteFlag(tables.split);
+  tables.precode.WritePrecode(writer);
+  tables.precode.WriteTable(writer, 0);
+  if (tables.split) tables.precode.WriteTable(writer, 1);
+  const PrefixEncoder codeA(tables.lengthsA);
+  if (!tables.split) {
+    for (uint8_t symbol : block.symbols) codeA.Put(writer, symbol);
     return;
   }
-  const PrefixEncoder codeB(block.lengthsB);
-  for (size_t i = 0; i < block.symbolsA.size(); ++i) {
-    codeA.Put(writer, block.symbolsA[i]);
-    codeB.Put(writer, block.symbolsB[i]);
+  const PrefixEncoder codeB(tables.lengthsB);
+  for (size_t i = 0; i < block.symbols.size(); i += 2) {
+    codeA.Put(writer, block.symbols[i]);
+    codeB.Put(writer, block.symbols[i + 1]);
   }
 }
 
