@@ -10,6 +10,9 @@ class FrequencyModel {
  public:
   static constexpr uint32_t INCREMENT = 8;
   static constexpr uint32_t LIMIT = 4096;
+  // Every frequency stays at least 1 (halving keeps f - f/2), so no total
+  // is smaller, and none that a symbol is decoded with is larger than LIMIT.
+  static constexpr uint32_t SMALLEST_TOTAL = 256;
 
   // Every frequency 1, total 256.
   void Reset();

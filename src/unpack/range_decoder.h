@@ -34,8 +34,15 @@ class RangeDecoder {
   bool DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channels);
 
  private:
+  void FillReciprocals();
+
   BitReader& reader_;
   FrequencyModel models_[4];
+  // ceil(2^64 / total) for every total a model can have: range / total is
+  // then two multiplications, where a division would keep every symbol
+  // waiting for it. Filled at the first block.
+  uint64_t reciprocals_[FrequencyModel::LIMIT + 1 - FrequencyModel::SMALLEST_TOTAL];
+  bool reciprocalsReady_ = false;
 };
 
 }  // namespace vzn
