@@ -11,30 +11,6 @@ struct Coder {
   uint32_t code;
 };
 
-// ceil(2^64 / divisor) = floor((2^64 - 1) / divisor) + 1, by long division in
-// 16-bit digits: 32-bit programs need no 64-bit division for it.
-uint64_t ReciprocalCeiling(uint32_t divisor) {
-  uint64_t quotient = 0;
-  uint32_t remainder = 0;
-  for (int digit = 0; digit < 4; ++digit) {
-    const uint32_t part = remainder << 16 | 0xFFFF;
-    quotient = quotient << 16 | part / divisor;
-    remainder = part % divisor;
-  }
-  return quotient + 1;
-}
-
-// floor(range / total), from reciprocal = ceil(2^64 / total): the high half
-// of range * reciprocal. It is exact because range * (reciprocal * total -
-// 2^64) stays below 2^32 * total < 2^64, so the excess never reaches the
-// next multiple of total.
-inline uint32_t ScaledRange(uint32_t range, uint64_t reciprocal) {
-  const uint64_t low = uint64_t(range) * uint32_t(reciprocal);
-  const uint64_t high = uint64_t(range) * uint32_t(reciprocal >> 32) + (low >> 32);
-  return uint32_t(high >> 32);
-}
-static_assert(FrequencyModel::LIMIT < (1u << 16), "the reciprocals' long division takes 16-bit digits");
-
 // The top bytes that low and low + range share leave in one step; only an
 // interval narrower than BOTTOM that straddles a top-byte boundary then
 // needs the shared test, which cuts it back.
@@ -56,7 +32,7 @@ inline void Normalise(Coder& coder, BitCursor& bits) {
 // block before it can pick a symbol outside the model.
 inline bool DecodeSymbol(Coder& coder, FrequencyModel& model, uint64_t reciprocal, BitCursor& bits,
                          uint32_t* symbol) {
-  const uint32_t r = ScaledRange(coder.range, reciprocal);
+  const uint32_t r = RangeDecoder::ScaledRange(coder.range, reciprocal);
   const uint32_t value = (coder.code - coder.low) / r;
   if (value >= model.Total()) return false;
   uint32_t cumulative;
@@ -70,6 +46,20 @@ inline bool DecodeSymbol(Coder& coder, FrequencyModel& model, uint64_t reciproca
 }
 
 }  // namespace
+
+// floor((2^64 - 1) / divisor) + 1, by long division in 16-bit digits: 32-bit
+// programs need no 64-bit division for it.
+uint64_t RangeDecoder::ReciprocalCeiling(uint32_t divisor) {
+  uint64_t quotient = 0;
+  uint32_t remainder = 0;
+  for (int digit = 0; digit < 4; ++digit) {
+    const uint32_t part = remainder << 16 | 0xFFFF;
+    quotient = quotient << 16 | part / divisor;
+    remainder = part % divisor;
+  }
+  return quotient + 1;
+}
+static_assert(FrequencyModel::LIMIT < (1u << 16), "every total is a divisor that the long division takes");
 
 void RangeDecoder::FillReciprocals() {
   for (uint32_t total = FrequencyModel::SMALLEST_TOTAL; total <= FrequencyModel::LIMIT; ++total) {
