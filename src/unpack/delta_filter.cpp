@@ -62,20 +62,24 @@ void ChooseWordKind(WordLagPredictor& predictor) {
 // counter | mask.
 uint32_t UntilChoice(uint32_t counter, uint32_t mask) { return (counter | mask) - counter + 1; }
 
-// One byte channel between two choices, every stride-th byte, with the kind
-// fixed: the lag is a constant, so the history stays in registers and no
-// byte waits for the kind. Prediction and its inverse are the same map,
-// x -> history - x (or x itself for LAG 0); only which side is the output v,
-// on which the state depends, differs.
-template <uint32_t LAG, bool DECODING>
+// One byte channel between two choices, every stride-th byte: the kind
+// stays fixed, so the history stays in registers and the lag's choice is a
+// selection the processor foresees. Prediction and its inverse are the same
+// map, x -> history - x (or x itself for kind 0); only which side is the
+// output v, on which the state depends, differs. Kinds 5 to 7 (a block
+// header can start a predictor there) pass bytes unchanged until the first
+// choice, as kind 0 does.
+template <bool DECODING>
 void RunByteSpan(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t count, uint32_t stride) {
   uint8_t(&marks)[BYTE_KINDS][256] = predictor.histograms;
+  const uint32_t kind = predictor.kind;
+  const bool lagged = kind - 1 < BYTE_KINDS - 1;
   uint8_t h0 = predictor.history[0], h1 = predictor.history[1];
   uint8_t h2 = predictor.history[2], h3 = predictor.history[3];
   for (uint8_t* const end = bytes + count * stride; bytes != end; bytes += stride) {
     const uint8_t x = *bytes;
-    const uint8_t lagged = LAG == 1 ? h0 : LAG == 2 ? h1 : LAG == 3 ? h2 : h3;
-    const uint8_t y = LAG == 0 ? x : uint8_t(lagged - x);
+    const uint8_t prediction = kind == 1 ? h0 : kind == 2 ? h1 : kind == 3 ? h2 : h3;
+    const uint8_t y = lagged ? uint8_t(prediction - x) : x;
     const uint8_t v = DECODING ? y : x;
     marks[0][v] = SEEN;
     marks[1][uint8_t(h0 - v)] = SEEN;
@@ -94,19 +98,6 @@ void RunByteSpan(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t count, ui
   predictor.history[3] = h3;
 }
 
-// Kinds 5 to 7 (a block header can start a predictor there) pass bytes
-// unchanged until the first choice, as kind 0 does.
-template <bool DECODING>
-void RunByteSpanOfKind(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t count, uint32_t stride) {
-  switch (predictor.kind) {
-    case 1: return RunByteSpan<1, DECODING>(predictor, bytes, count, stride);
-    case 2: return RunByteSpan<2, DECODING>(predictor, bytes, count, stride);
-    case 3: return RunByteSpan<3, DECODING>(predictor, bytes, count, stride);
-    case 4: return RunByteSpan<4, DECODING>(predictor, bytes, count, stride);
-    default: return RunByteSpan<0, DECODING>(predictor, bytes, count, stride);
-  }
-}
-
 // Runs one byte channel over `values` bytes, every stride-th, span by span.
 template <bool DECODING>
 void RunByteChannel(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t values, uint32_t stride) {
@@ -114,7 +105,7 @@ void RunByteChannel(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t values
   while (left != 0) {
     const uint32_t untilChoice = UntilChoice(predictor.counter, predictor.mask);
     const uint32_t span = left < untilChoice ? left : untilChoice;
-    RunByteSpanOfKind<DECODING>(predictor, bytes, span, stride);
+    RunByteSpan<DECODING>(predictor, bytes, span, stride);
     predictor.counter += span;
     bytes += span * stride;
     left -= span;
@@ -122,16 +113,18 @@ void RunByteChannel(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t values
   }
 }
 
-// The word predictor's span, as the byte predictor's; LAG 3 stands for the
-// kinds above 2, which pass words.
-template <uint32_t LAG, bool DECODING>
+// The word predictor's span, as the byte predictor's; the kinds above 2
+// pass words.
+template <bool DECODING>
 void RunWordSpan(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count) {
   uint8_t(&marks)[2 * WORD_KINDS][256] = predictor.histograms;
+  const uint32_t kind = predictor.kind;
+  const bool lagged = kind < WORD_KINDS;
   uint16_t w0 = predictor.history[0], w1 = predictor.history[1], w2 = predictor.history[2];
   for (uint8_t* const end = bytes + 2 * count; bytes != end; bytes += 2) {
     const uint16_t x = uint16_t(bytes[0] | bytes[1] << 8);
-    const uint16_t lagged = LAG == 0 ? w0 : LAG == 1 ? w1 : w2;
-    const uint16_t y = LAG == 3 ? x : uint16_t(lagged - x);
+    const uint16_t prediction = kind == 0 ? w0 : kind == 1 ? w1 : w2;
+    const uint16_t y = lagged ? uint16_t(prediction - x) : x;
     const uint16_t v = DECODING ? y : x;
     const uint16_t r0 = uint16_t(w0 - v), r1 = uint16_t(w1 - v), r2 = uint16_t(w2 - v);
     marks[0][r0 >> 8] = SEEN;
@@ -151,16 +144,6 @@ void RunWordSpan(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count) {
   predictor.history[2] = w2;
 }
 
-template <bool DECODING>
-void RunWordSpanOfKind(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count) {
-  switch (predictor.kind) {
-    case 0: return RunWordSpan<0, DECODING>(predictor, bytes, count);
-    case 1: return RunWordSpan<1, DECODING>(predictor, bytes, count);
-    case 2: return RunWordSpan<2, DECODING>(predictor, bytes, count);
-    default: return RunWordSpan<3, DECODING>(predictor, bytes, count);
-  }
-}
-
 // The first count / 2 byte pairs, span by span; an odd last byte stays.
 template <bool DECODING>
 void RunWords(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count) {
@@ -168,7 +151,7 @@ void RunWords(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count) {
   while (left != 0) {
     const uint32_t untilChoice = UntilChoice(predictor.counter, WORD_MASK);
     const uint32_t span = left < untilChoice ? left : untilChoice;
-    RunWordSpanOfKind<DECODING>(predictor, bytes, span);
+    RunWordSpan<DECODING>(predictor, bytes, span);
     predictor.counter += span;
     bytes += 2 * span;
     left -= span;
