@@ -3,6 +3,10 @@
 // whole corpus file by file, every stream with its checksum verified. The
 // corpus folder comes from VZN_BENCH_CORPUS (bench/make_corpus.sh builds one;
 // bench/run sets it). The "size" counter is packed bytes over corpus bytes.
+// Two cases of ours stand alone, to follow the speed of one decoder path:
+// the corpus in range-coded blocks only, and the corpus's pictures as the
+// first level with range-coded blocks packs them (most of them in such
+// blocks, behind the delta filter).
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <lzma.h>
@@ -32,6 +36,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct Corpus {
   std::vector<Bytes> files;
+  std::vector<std::string> folders;  // each file's folder, relative to the corpus
   uint64_t totalSize = 0;
   size_t largestFile = 0;
 };
@@ -48,6 +53,7 @@ const Corpus& LoadCorpus() {
     for (const auto& path : paths) {
       std::ifstream in(path, std::ios::binary);
       loaded.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      loaded.folders.push_back(std::filesystem::relative(path.parent_path(), folder).string());
       loaded.totalSize += loaded.files.back().size();
       loaded.largestFile = std::max(loaded.largestFile, loaded.files.back().size());
     }
@@ -69,14 +75,15 @@ bool CorpusReady(benchmark::State& state) {
   return true;
 }
 
-void Finish(benchmark::State& state, uint64_t packedSize) {
-  const Corpus& corpus = LoadCorpus();
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalSize));
-  state.counters["size"] = double(packedSize) / double(corpus.totalSize);
+void Finish(benchmark::State& state, uint64_t packedSize, uint64_t unpackedSize) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(unpackedSize));
+  state.counters["size"] = double(packedSize) / double(unpackedSize);
 }
 
-// ---- Ours: every file one entry of a default-level archive, through the
-// real unpack step from memory (decode and check the CRC, keep nothing).
+void Finish(benchmark::State& state, uint64_t packedSize) { Finish(state, packedSize, LoadCorpus().totalSize); }
+
+// ---- Ours: every file one entry of an archive, through the real unpack step from memory (decode and check the
+// CRC, keep nothing).
 
 constexpr uint32_t kDictionaryCode = 7;  // 4 MiB
 constexpr uint32_t kVersion = 11;
@@ -91,26 +98,55 @@ struct PackedEntry {
 struct PackedArchive {
   std::vector<PackedEntry> entries;
   uint64_t packedSize = 0;
+  uint64_t unpackedSize = 0;
 };
 
+// The corpus's files in `folder` (all of them when empty), packed with
+// these settings and the benchmark's window.
+PackedArchive PackCorpus(vzn::LzSettings settings, const std::string& folder) {
+  PackedArchive packed;
+  settings.dictionaryCode = kDictionaryCode;
+  vzn::LzEncoder encoder(settings);
+  const Corpus& corpus = LoadCorpus();
+  for (size_t i = 0; i < corpus.files.size(); ++i) {
+    if (!folder.empty() && corpus.folders[i] != folder) continue;
+    const Bytes& file = corpus.files[i];
+    // As vzn create asks: the call filter for executable code (the
+    // encoder drops it where it does not pass).
+    vzn::LzEntryRequest request;
+    request.callFilter = vzn::LooksExecutable(file.data(), file.size());
+    vzn::LzEntryOutput output = encoder.Encode(file.data(), file.size(), request);
+    const uint32_t crc =
+        file.empty() ? 0xFFFFFFFF : vzn::Crc32Update(0xFFFFFFFF, file.data(), uint32_t(file.size()));
+    packed.packedSize += output.packed.size();
+    packed.unpackedSize += file.size();
+    packed.entries.push_back({std::move(output.packed), file.size(), crc, output.filterHeaderFlag});
+  }
+  return packed;
+}
+
+// The default level.
 const PackedArchive& OurArchive() {
+  static const PackedArchive archive = PackCorpus(vzn::LzSettings(), "");
+  return archive;
+}
+
+const PackedArchive& RangeCodedArchive() {
   static const PackedArchive archive = [] {
-    PackedArchive packed;
     vzn::LzSettings settings;
-    settings.dictionaryCode = kDictionaryCode;
-    vzn::LzEncoder encoder(settings);
-    for (const Bytes& file : LoadCorpus().files) {
-      // As vzn create asks: the call filter for executable code (the
-      // encoder drops it where it does not pass).
-      vzn::LzEntryRequest request;
-      request.callFilter = vzn::LooksExecutable(file.data(), file.size());
-      vzn::LzEntryOutput output = encoder.Encode(file.data(), file.size(), request);
-      const uint32_t crc =
-          file.empty() ? 0xFFFFFFFF : vzn::Crc32Update(0xFFFFFFFF, file.data(), uint32_t(file.size()));
-      packed.packedSize += output.packed.size();
-      packed.entries.push_back({std::move(output.packed), file.size(), crc, output.filterHeaderFlag});
-    }
-    return packed;
+    settings.blocks = vzn::LzSettings::Blocks::RangeOnly;
+    return PackCorpus(settings, "");
+  }();
+  return archive;
+}
+
+constexpr int kFirstLevelWithRangeBlocks = 7;
+
+const PackedArchive& PicturesArchive() {
+  static const PackedArchive archive = [] {
+    vzn::LzSettings settings;
+    settings.level = kFirstLevelWithRangeBlocks;
+    return PackCorpus(settings, "pictures");
   }();
   return archive;
 }
@@ -131,9 +167,13 @@ bool DecodeArchive(const PackedArchive& archive, int32_t& resultCode, vzn::Unpac
   return true;
 }
 
-void OursDecode(benchmark::State& state) {
+void DecodeOurs(benchmark::State& state, const PackedArchive& (*archiveOf)()) {
   if (!CorpusReady(state)) return;
-  const PackedArchive& archive = OurArchive();
+  const PackedArchive& archive = archiveOf();
+  if (archive.unpackedSize == 0) {
+    state.SkipWithError("the corpus holds none of these files");
+    return;
+  }
   int32_t resultCode = 0;
   vzn::Unpacker unpacker(resultCode);
   if (!unpacker.StartRun()) {
@@ -146,8 +186,12 @@ void OursDecode(benchmark::State& state) {
       break;
     }
   }
-  Finish(state, archive.packedSize);
+  Finish(state, archive.packedSize, archive.unpackedSize);
 }
+
+void OursDecode(benchmark::State& state) { DecodeOurs(state, OurArchive); }
+void OursRangeCoded(benchmark::State& state) { DecodeOurs(state, RangeCodedArchive); }
+void OursPictures(benchmark::State& state) { DecodeOurs(state, PicturesArchive); }
 
 // ---- Theirs: each file compressed once in the opponent's own container
 // (with its checksum), decoded from memory into one reused buffer. A file
@@ -275,5 +319,7 @@ BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_zstd19")->Unit(benchmark::kMil
 BENCHMARK(TheirsZstd)->Name("Theirs/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
 BENCHMARK(TheirsXz)->Name("Theirs/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursRangeCoded)->Name("Ours/CorpusDecode_range_coded_blocks")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursPictures)->Name("Ours/PicturesDecode")->Unit(benchmark::kMillisecond);
 
 }  // namespace

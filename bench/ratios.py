@@ -1,4 +1,5 @@
-"""Pairs benchmarks named Ours/<work> and Theirs/<work> and prints throughput ratios."""
+"""Pairs benchmarks named Ours/<work> and Theirs/<work> and prints throughput ratios;
+an Ours/<work> without a pair prints its own throughput only."""
 import json
 import sys
 
@@ -11,6 +12,9 @@ for b in results:
 print(f"{'work':40} {'ours MB/s':>10} {'theirs MB/s':>12} {'ratio':>7}")
 for work, sides in sorted(speed.items()):
     ours, theirs = sides.get("Ours"), sides.get("Theirs")
+    if ours and "Theirs" not in sides:
+        print(f"{work:40} {ours / 1e6:10.1f} {'-':>12} {'-':>7}")
+        continue
     if not ours or not theirs:
         continue
     print(f"{work:40} {ours / 1e6:10.1f} {theirs / 1e6:12.1f} {ours / theirs:7.2f}")

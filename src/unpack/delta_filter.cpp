@@ -13,13 +13,14 @@ constexpr uint32_t FIRST_GROWN_MASK = 511;
 constexpr uint32_t LARGEST_MASK = 0xFFF;
 constexpr uint32_t WORD_MASK = 255;
 // A choice asks only how many values occurred, not how often, so a histogram
-// entry is marked rather than counted: a plain store, where an increment
-// would wait for the previous one whenever residuals repeat.
-constexpr uint32_t SEEN = 1;
+// entry is a byte that is marked rather than counted: a plain store, where
+// an increment would wait for the previous one whenever residuals repeat,
+// and a choice scans and clears a quarter of the memory.
+constexpr uint8_t SEEN = 1;
 
-uint32_t CountSeen(const uint32_t (&histogram)[256]) {
+uint32_t CountSeen(const uint8_t (&histogram)[256]) {
   uint32_t seen = 0;
-  for (uint32_t mark : histogram) seen += mark != 0;
+  for (uint8_t mark : histogram) seen += mark != 0;
   return seen;
 }
 
@@ -56,82 +57,105 @@ void ChooseWordKind(WordLagPredictor& predictor) {
   std::memset(predictor.histograms, 0, sizeof predictor.histograms);
 }
 
-// Prediction and its inverse are the same map, x -> history - x (or x itself
-// for kind 0); only which side is the output v, on which the state depends,
-// differs. Kinds 5 to 7 of a byte predictor (a block header can start one
-// there) pass bytes unchanged until the first choice, as larger kinds do for
-// words.
-inline uint8_t MapByte(uint32_t kind, const uint8_t* history, uint8_t x) {
-  return kind - 1 < 4 ? uint8_t(history[kind - 1] - x) : x;
-}
+// The values that a predictor takes before its next choice, the choosing one
+// included: masks are all ones below some bit, so the choice falls on
+// counter | mask.
+uint32_t UntilChoice(uint32_t counter, uint32_t mask) { return (counter | mask) - counter + 1; }
 
-inline uint16_t MapWord(uint32_t kind, const uint16_t* history, uint16_t x) {
-  return kind < WORD_KINDS ? uint16_t(history[kind] - x) : x;
-}
-
-// Runs one byte channel over every stride-th byte. The state lives in locals
-// here: the histogram stores would otherwise make the compiler reload every
-// field of the predictor after each mark.
-void RunByteChannel(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t count, uint32_t stride,
-                    bool decoding) {
-  uint8_t h[4];
-  std::memcpy(h, predictor.history, sizeof h);
-  uint32_t kind = predictor.kind;
-  uint32_t mask = predictor.mask;
-  uint32_t counter = predictor.counter;
-  uint32_t(&histograms)[5][256] = predictor.histograms;
-  for (uint32_t i = 0; i < count; i += stride) {
-    const uint8_t x = bytes[i];
-    const uint8_t y = MapByte(kind, h, x);
-    const uint8_t v = decoding ? y : x;
-    histograms[0][v] = SEEN;
-    histograms[1][uint8_t(h[0] - v)] = SEEN;
-    histograms[2][uint8_t(h[1] - v)] = SEEN;
-    histograms[3][uint8_t(h[2] - v)] = SEEN;
-    histograms[4][uint8_t(h[3] - v)] = SEEN;
-    h[3] = h[2];
-    h[2] = h[1];
-    h[1] = h[0];
-    h[0] = v;
-    if ((counter & mask) == mask) {
-      predictor.kind = kind;
-      predictor.mask = mask;
-      ChooseByteKind(predictor);
-      kind = predictor.kind;
-      mask = predictor.mask;
-    }
-    ++counter;
-    bytes[i] = y;
+// One byte channel between two choices, every stride-th byte: the kind
+// stays fixed, so the history stays in registers and the lag's choice is a
+// selection the processor foresees. Prediction and its inverse are the same
+// map, x -> history - x (or x itself for kind 0); only which side is the
+// output v, on which the state depends, differs. Kinds 5 to 7 (a block
+// header can start a predictor there) pass bytes unchanged until the first
+// choice, as kind 0 does.
+template <bool DECODING>
+void RunByteSpan(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t count, uint32_t stride) {
+  uint8_t(&marks)[BYTE_KINDS][256] = predictor.histograms;
+  const uint32_t kind = predictor.kind;
+  const bool lagged = kind - 1 < BYTE_KINDS - 1;
+  uint8_t h0 = predictor.history[0], h1 = predictor.history[1];
+  uint8_t h2 = predictor.history[2], h3 = predictor.history[3];
+  for (uint8_t* const end = bytes + count * stride; bytes != end; bytes += stride) {
+    const uint8_t x = *bytes;
+    const uint8_t prediction = kind == 1 ? h0 : kind == 2 ? h1 : kind == 3 ? h2 : h3;
+    const uint8_t y = lagged ? uint8_t(prediction - x) : x;
+    const uint8_t v = DECODING ? y : x;
+    marks[0][v] = SEEN;
+    marks[1][uint8_t(h0 - v)] = SEEN;
+    marks[2][uint8_t(h1 - v)] = SEEN;
+    marks[3][uint8_t(h2 - v)] = SEEN;
+    marks[4][uint8_t(h3 - v)] = SEEN;
+    h3 = h2;
+    h2 = h1;
+    h1 = h0;
+    h0 = v;
+    *bytes = y;
   }
-  std::memcpy(predictor.history, h, sizeof h);
-  predictor.kind = kind;
-  predictor.mask = mask;
-  predictor.counter = counter;
+  predictor.history[0] = h0;
+  predictor.history[1] = h1;
+  predictor.history[2] = h2;
+  predictor.history[3] = h3;
 }
 
-inline uint16_t StepWord(WordLagPredictor& predictor, uint16_t x, bool decoding) {
-  uint16_t* w = predictor.history;
-  const uint16_t y = MapWord(predictor.kind, w, x);
-  const uint16_t v = decoding ? y : x;
-  for (uint32_t kind = 0; kind < WORD_KINDS; ++kind) {
-    const uint16_t residual = uint16_t(w[kind] - v);
-    predictor.histograms[2 * kind][residual >> 8] = SEEN;
-    predictor.histograms[2 * kind + 1][residual & 0xFF] = SEEN;
+// Runs one byte channel over `values` bytes, every stride-th, span by span.
+template <bool DECODING>
+void RunByteChannel(ByteLagPredictor& predictor, uint8_t* bytes, uint32_t values, uint32_t stride) {
+  uint32_t left = values;
+  while (left != 0) {
+    const uint32_t untilChoice = UntilChoice(predictor.counter, predictor.mask);
+    const uint32_t span = left < untilChoice ? left : untilChoice;
+    RunByteSpan<DECODING>(predictor, bytes, span, stride);
+    predictor.counter += span;
+    bytes += span * stride;
+    left -= span;
+    if (span == untilChoice) ChooseByteKind(predictor);
   }
-  w[2] = w[1];
-  w[1] = w[0];
-  w[0] = v;
-  if ((predictor.counter & WORD_MASK) == WORD_MASK) ChooseWordKind(predictor);
-  ++predictor.counter;
-  return y;
 }
 
-void RunWords(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count, bool decoding) {
-  for (uint32_t i = 0; i + 1 < count; i += 2) {
-    const uint16_t x = uint16_t(bytes[i] | bytes[i + 1] << 8);
-    const uint16_t y = StepWord(predictor, x, decoding);
-    bytes[i] = uint8_t(y);
-    bytes[i + 1] = uint8_t(y >> 8);
+// The word predictor's span, as the byte predictor's; the kinds above 2
+// pass words.
+template <bool DECODING>
+void RunWordSpan(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count) {
+  uint8_t(&marks)[2 * WORD_KINDS][256] = predictor.histograms;
+  const uint32_t kind = predictor.kind;
+  const bool lagged = kind < WORD_KINDS;
+  uint16_t w0 = predictor.history[0], w1 = predictor.history[1], w2 = predictor.history[2];
+  for (uint8_t* const end = bytes + 2 * count; bytes != end; bytes += 2) {
+    const uint16_t x = uint16_t(bytes[0] | bytes[1] << 8);
+    const uint16_t prediction = kind == 0 ? w0 : kind == 1 ? w1 : w2;
+    const uint16_t y = lagged ? uint16_t(prediction - x) : x;
+    const uint16_t v = DECODING ? y : x;
+    const uint16_t r0 = uint16_t(w0 - v), r1 = uint16_t(w1 - v), r2 = uint16_t(w2 - v);
+    marks[0][r0 >> 8] = SEEN;
+    marks[1][r0 & 0xFF] = SEEN;
+    marks[2][r1 >> 8] = SEEN;
+    marks[3][r1 & 0xFF] = SEEN;
+    marks[4][r2 >> 8] = SEEN;
+    marks[5][r2 & 0xFF] = SEEN;
+    w2 = w1;
+    w1 = w0;
+    w0 = v;
+    bytes[0] = uint8_t(y);
+    bytes[1] = uint8_t(y >> 8);
+  }
+  predictor.history[0] = w0;
+  predictor.history[1] = w1;
+  predictor.history[2] = w2;
+}
+
+// The first count / 2 byte pairs, span by span; an odd last byte stays.
+template <bool DECODING>
+void RunWords(WordLagPredictor& predictor, uint8_t* bytes, uint32_t count) {
+  uint32_t left = count / 2;
+  while (left != 0) {
+    const uint32_t untilChoice = UntilChoice(predictor.counter, WORD_MASK);
+    const uint32_t span = left < untilChoice ? left : untilChoice;
+    RunWordSpan<DECODING>(predictor, bytes, span);
+    predictor.counter += span;
+    bytes += 2 * span;
+    left -= span;
+    if (span == untilChoice) ChooseWordKind(predictor);
   }
 }
 
@@ -144,12 +168,12 @@ void ByteLagPredictor::Reset(uint32_t initialKind) {
 }
 
 uint8_t ByteLagPredictor::Decode(uint8_t a) {
-  RunByteChannel(*this, &a, 1, 1, true);
+  RunByteChannel<true>(*this, &a, 1, 1);
   return a;
 }
 
 uint8_t ByteLagPredictor::Encode(uint8_t v) {
-  RunByteChannel(*this, &v, 1, 1, false);
+  RunByteChannel<false>(*this, &v, 1, 1);
   return v;
 }
 
@@ -159,9 +183,17 @@ void WordLagPredictor::Reset(uint32_t initialKind) {
   mask = WORD_MASK;
 }
 
-uint16_t WordLagPredictor::Decode(uint16_t a) { return StepWord(*this, a, true); }
+uint16_t WordLagPredictor::Decode(uint16_t a) {
+  uint8_t bytes[2] = {uint8_t(a), uint8_t(a >> 8)};
+  RunWords<true>(*this, bytes, 2);
+  return uint16_t(bytes[0] | bytes[1] << 8);
+}
 
-uint16_t WordLagPredictor::Encode(uint16_t v) { return StepWord(*this, v, false); }
+uint16_t WordLagPredictor::Encode(uint16_t v) {
+  uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
+  RunWords<false>(*this, bytes, 2);
+  return uint16_t(bytes[0] | bytes[1] << 8);
+}
 
 void DeltaFilter::Reset(uint32_t initialKind, uint32_t kind, uint32_t channels) {
   kind_ = kind;
@@ -181,12 +213,15 @@ void DeltaFilter::Encode(uint8_t* bytes, uint32_t count) { Run(bytes, count, fal
 // on its own; the bytes after the last whole group are left alone.
 void DeltaFilter::Run(uint8_t* bytes, uint32_t count, bool decoding) {
   if (kind_ == KIND_WORDS) {
-    RunWords(words_, bytes, count, decoding);
+    decoding ? RunWords<true>(words_, bytes, count) : RunWords<false>(words_, bytes, count);
   } else if (kind_ == KIND_BYTES && channels_ >= 1 && channels_ <= 4) {
-    const uint32_t grouped = count / channels_ * channels_;
-    if (grouped == 0) return;
+    const uint32_t groups = count / channels_;
     for (uint32_t channel = 0; channel < channels_; ++channel) {
-      RunByteChannel(bytes_[channel], bytes + channel, grouped - channel, channels_, decoding);
+      if (decoding) {
+        RunByteChannel<true>(bytes_[channel], bytes + channel, groups, channels_);
+      } else {
+        RunByteChannel<false>(bytes_[channel], bytes + channel, groups, channels_);
+      }
     }
   }
 }

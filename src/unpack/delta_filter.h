@@ -9,7 +9,7 @@ namespace vzn {
 
 struct ByteLagPredictor {
   // Per kind, the residuals seen since the last choice (non-zero: seen).
-  uint32_t histograms[5][256];
+  uint8_t histograms[5][256];
   uint8_t history[4];  // history[0] the newest output byte
   uint32_t kind;       // 0 passes bytes, 1-4 subtract from history[kind - 1]
   uint32_t mask;
@@ -24,10 +24,10 @@ struct ByteLagPredictor {
 };
 
 struct WordLagPredictor {
-  uint32_t histograms[6][256];  // per kind 0-2: high byte, then low byte
-  uint16_t history[3];          // history[0] the newest output word
-  uint32_t kind;                // 0-2 subtract from history[kind]; larger passes words
-  uint32_t mask;                // always 255
+  uint8_t histograms[6][256];  // per kind 0-2: high byte, then low byte
+  uint16_t history[3];         // history[0] the newest output word
+  uint32_t kind;               // 0-2 subtract from history[kind]; larger passes words
+  uint32_t mask;               // always 255
   uint32_t counter;
 
   void Reset(uint32_t initialKind);

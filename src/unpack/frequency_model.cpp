@@ -27,7 +27,7 @@ void FrequencyModel::Halve() {
     for (uint32_t word = 0; word < WORDS; ++word) starts[word] = 0;
     uint32_t sum = 0;
     for (uint32_t index = 0; index < GROUP_SIZE; ++index) {
-      starts[index / LANES_PER_WORD] |= uint64_t(sum) << (LANE_BITS * (index % LANES_PER_WORD));
+      SetStart(starts, index, sum);
       frequencies[index] -= frequencies[index] / 2;
       sum += frequencies[index];
     }

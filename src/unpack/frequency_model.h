@@ -10,6 +10,9 @@ class FrequencyModel {
  public:
   static constexpr uint32_t INCREMENT = 8;
   static constexpr uint32_t LIMIT = 4096;
+  // Every frequency stays at least 1 (halving keeps f - f/2), so no total
+  // is smaller, and none that a symbol is decoded with is larger than LIMIT.
+  static constexpr uint32_t SMALLEST_TOTAL = 256;
 
   // Every frequency 1, total 256.
   void Reset();
@@ -53,30 +56,40 @@ class FrequencyModel {
   // The starts of a group's symbols (their cumulative frequencies within the
   // group) are 16-bit lanes, four to a 64-bit word: one subtraction compares
   // four of them, so that a search and an update need no branch, whose
-  // outcome the processor could not foresee.
+  // outcome the processor could not foresee. Lane i lies in word i % 4 at
+  // place i / 4, so that the lanes' comparison bits, gathered into one word,
+  // rise with i.
   static constexpr uint32_t LANE_BITS = 16;
   static constexpr uint32_t LANES_PER_WORD = 4;
   static constexpr uint32_t WORDS = GROUP_SIZE / LANES_PER_WORD;
   static constexpr uint64_t LANE_ONES = 0x0001000100010001ull;
   static constexpr uint64_t LANE_TOPS = 0x8000800080008000ull;
-  // Lane i of a group holds i: the starts when every frequency is 1.
-  static constexpr uint64_t LANE_NUMBERS[WORDS] = {0x0003000200010000ull, 0x0007000600050004ull,
-                                                   0x000B000A00090008ull, 0x000F000E000D000Cull};
+  // Lane i holds i: the starts when every frequency is 1.
+  static constexpr uint64_t LANE_NUMBERS[WORDS] = {0x000C000800040000ull, 0x000D000900050001ull,
+                                                   0x000E000A00060002ull, 0x000F000B00070003ull};
   // A start, and the value compared with it, stay below a lane's top bit.
   static_assert(LIMIT + INCREMENT < 0x8000, "15-bit starts");
   static_assert(INCREMENT == 0x8000 >> 12, "the increment is a lane's top bit shifted down by 12");
+  static_assert(WORDS == 4, "the comparison bits of a word's lanes go to four places apart");
 
   static uint32_t Start(const uint64_t* starts, uint32_t index) {
-    return uint32_t(starts[index / LANES_PER_WORD] >> (LANE_BITS * (index % LANES_PER_WORD))) & 0xFFFF;
+    return uint32_t(starts[index % WORDS] >> (LANE_BITS * (index / WORDS))) & 0xFFFF;
+  }
+  // Into a lane that holds 0.
+  static void SetStart(uint64_t* starts, uint32_t index, uint32_t start) {
+    starts[index % WORDS] |= uint64_t(start) << (LANE_BITS * (index / WORDS));
   }
   // Each lane of (2^15 + value) - start keeps its top bit exactly when
-  // start <= value, and no lane borrows from the next. The starts rise from
-  // 0, so the number of those lanes less one is the index of the last.
+  // start <= value, and no lane borrows from the next. Word w's top bits
+  // shifted down by 15 - w land on bit 16 * (i / 4) + i % 4 for lane i: the
+  // starts rise from 0, so the highest bit set is the last lane at or below
+  // value.
   static uint32_t LastStartAtOrBelow(const uint64_t* starts, uint32_t value) {
     const uint64_t probe = value * LANE_ONES | LANE_TOPS;
-    uint64_t counts = 0;
-    for (uint32_t word = 0; word < WORDS; ++word) counts += ((probe - starts[word]) & LANE_TOPS) >> 15;
-    return uint32_t((counts * LANE_ONES) >> 48) - 1;
+    uint64_t below = 0;
+    for (uint32_t word = 0; word < WORDS; ++word) below |= ((probe - starts[word]) & LANE_TOPS) >> (15 - word);
+    const uint32_t bit = 63 - uint32_t(__builtin_clzll(below));  // lane 0 starts at 0: never empty
+    return (bit >> 4) * WORDS + (bit & 3);
   }
   // The same comparison picks the lanes numbered above index.
   static void AddBehind(uint64_t* starts, uint32_t index) {

@@ -11,10 +11,28 @@ struct Coder {
   uint32_t code;
 };
 
+// The top bytes that low and low + range share leave in one step; only an
+// interval narrower than BOTTOM that straddles a top-byte boundary then
+// needs the shared test, which cuts it back.
+inline void Normalise(Coder& coder, BitCursor& bits) {
+  const uint32_t differing = coder.low ^ (coder.low + coder.range);  // never 0: range > 0
+  const uint32_t shift = uint32_t(__builtin_clz(differing)) & ~7u;
+  coder.code = coder.code << shift | bits.ReadBits(shift);
+  coder.range <<= shift;
+  coder.low <<= shift;
+  if (coder.range >= RangeDecoder::BOTTOM) return;
+  while (RangeDecoder::MustShift(coder.low, &coder.range)) {
+    coder.code = coder.code << 8 | bits.ReadBits(8);
+    coder.range <<= 8;
+    coder.low <<= 8;
+  }
+}
+
 // All values here come from the packed stream: an impossible code ends the
 // block before it can pick a symbol outside the model.
-bool DecodeSymbol(Coder& coder, FrequencyModel& model, BitCursor& bits, uint32_t* symbol) {
-  const uint32_t r = coder.range / model.Total();
+inline bool DecodeSymbol(Coder& coder, FrequencyModel& model, uint64_t reciprocal, BitCursor& bits,
+                         uint32_t* symbol) {
+  const uint32_t r = RangeDecoder::ScaledRange(coder.range, reciprocal);
   const uint32_t value = (coder.code - coder.low) / r;
   if (value >= model.Total()) return false;
   uint32_t cumulative;
@@ -22,20 +40,38 @@ bool DecodeSymbol(Coder& coder, FrequencyModel& model, BitCursor& bits, uint32_t
   *symbol = model.Find(value, &cumulative, &frequency);
   coder.low += cumulative * r;
   coder.range = r * frequency;
-  while (RangeDecoder::MustShift(coder.low, &coder.range)) {
-    coder.code = coder.code << 8 | bits.ReadBits(8);
-    coder.range <<= 8;
-    coder.low <<= 8;
-  }
+  Normalise(coder, bits);
   model.Update(*symbol);
   return true;
 }
 
 }  // namespace
 
+// floor((2^64 - 1) / divisor) + 1, by long division in 16-bit digits: 32-bit
+// programs need no 64-bit division for it.
+uint64_t RangeDecoder::ReciprocalCeiling(uint32_t divisor) {
+  uint64_t quotient = 0;
+  uint32_t remainder = 0;
+  for (int digit = 0; digit < 4; ++digit) {
+    const uint32_t part = remainder << 16 | 0xFFFF;
+    quotient = quotient << 16 | part / divisor;
+    remainder = part % divisor;
+  }
+  return quotient + 1;
+}
+static_assert(FrequencyModel::LIMIT < (1u << 16), "every total is a divisor that the long division takes");
+
+void RangeDecoder::FillReciprocals() {
+  for (uint32_t total = FrequencyModel::SMALLEST_TOTAL; total <= FrequencyModel::LIMIT; ++total) {
+    reciprocals_[total - FrequencyModel::SMALLEST_TOTAL] = ReciprocalCeiling(total);
+  }
+  reciprocalsReady_ = true;
+}
+
 // The reader's position stays in registers for the whole block.
 bool RangeDecoder::DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channels) {
   if (channels < 1 || channels > 4) return false;
+  if (!reciprocalsReady_) FillReciprocals();
   for (FrequencyModel& model : models_) model.Reset();
   BitCursor bits = reader_.Cursor();
   Coder coder = {0, 0xFFFFFFFF, 0};
@@ -43,8 +79,9 @@ bool RangeDecoder::DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channe
   uint8_t* out = destination;
   uint8_t* const coded = destination + n / channels * channels;
   for (uint32_t channel = 0; out < coded; ++out) {
+    FrequencyModel& model = models_[channel];
     uint32_t symbol;
-    if (!DecodeSymbol(coder, models_[channel], bits, &symbol)) break;
+    if (!DecodeSymbol(coder, model, reciprocals_[model.Total() - FrequencyModel::SMALLEST_TOTAL], bits, &symbol)) break;
     *out = uint8_t(symbol);
     channel = channel + 1 == channels ? 0 : channel + 1;
   }

@@ -220,6 +220,47 @@ TEST(LzRoundTripTest, RangeOnlyWritesNoPrefixBlocks) {
   }
 }
 
+// Range-coded entries cut short or overwritten with garbage end with the
+// result codes that they always had (the checksum's verdict stands over an
+// impossible value; a lost last byte reads as the zero it was).
+TEST(LzRoundTripTest, DamagedRangeCodedEntriesKeepTheirResultCodes) {
+  LzSettings settings = Settings(6);
+  settings.blocks = LzSettings::Blocks::RangeOnly;
+  const Bytes plain = Concat({Text(30000, 21), StereoSamples(10000, 22)});
+  LzEncoder encoder(settings);
+  const Encoded encoded = EncodeEntry(encoder, plain, kCode4M);
+  const size_t size = encoded.entry.packed.size();
+  struct Case {
+    const char* name;
+    size_t keep;            // packed bytes kept
+    size_t garbageFrom;     // bytes from here on replaced, up to keep
+    int fill;               // by this byte, or by noise when negative
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"whole", size, size, -1, 0},
+      {"cut at a tenth", size / 10, size, -1, RESULT_CHECKSUM_ERROR},
+      {"cut at half", size / 2, size, -1, RESULT_CHECKSUM_ERROR},
+      {"last byte missing", size - 1, size, -1, 0},
+      {"garbage from a third", size, size / 3, -1, RESULT_CHECKSUM_ERROR},
+      {"garbage after the first block header", size, 4, -1, RESULT_CHECKSUM_ERROR},
+      {"ones after the first block header", size, 4, 0xFF, RESULT_CHECKSUM_ERROR},
+      {"ones from a third", size, size / 3, 0xFF, RESULT_CHECKSUM_ERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LzEntry entry = encoded.entry;
+    entry.packed.resize(c.keep);
+    Noise noise(23);
+    for (size_t i = c.garbageFrom; i < c.keep; ++i) {
+      entry.packed[i] = uint8_t(c.fill < 0 ? noise.Below(256) : uint32_t(c.fill));
+    }
+    UnpackHarness harness;
+    ASSERT_TRUE(harness.Ready());
+    EXPECT_EQ(DecodeLzRun(harness, {entry})[0].result, c.result);
+  }
+}
+
 // Range-coded blocks decode slowly: the levels up to the default leave them
 // out, the size-first levels use them where they pay.
 TEST(LzRoundTripTest, SampledDataGetsRangeBlocksAtSizeFirstLevels) {

@@ -101,6 +101,22 @@ uint32_t ReferenceDecode(BitReader& bits, uint8_t* destination, uint32_t n, uint
   return n;
 }
 
+// range / total without a division, for every total a model can have:
+// ranges at and around multiples of the total, at the ends of the 32 bits
+// and at random.
+TEST(RangeBlockTest, ScaledRangeIsTheQuotientForEveryTotal) {
+  std::mt19937 generator(31);
+  for (uint32_t total = FrequencyModel::SMALLEST_TOTAL; total <= FrequencyModel::LIMIT; ++total) {
+    const uint64_t reciprocal = RangeDecoder::ReciprocalCeiling(total);
+    const uint32_t top = 0xFFFFFFFFu / total * total;
+    const uint32_t ranges[] = {0, 1, total - 1, total, RangeDecoder::BOTTOM, top - 1, top, 0xFFFFFFFF,
+                               uint32_t(generator()), uint32_t(generator()) / total * total};
+    for (uint32_t range : ranges) {
+      ASSERT_EQ(RangeDecoder::ScaledRange(range, reciprocal), range / total) << range << " / " << total;
+    }
+  }
+}
+
 TEST(RangeBlockTest, RoundTripsAndStopsWhereTheEncoderStopped) {
   const uint32_t sizes[] = {0, 1, 5, 100, 4097, 32767};
   for (uint32_t channels = 1; channels <= 4; ++channels) {
