@@ -70,7 +70,7 @@ const char USAGE[] =
     "      256, default one per processor): independent files at once, and a\n"
     "      solid run or a large file in pieces of 4 MiB at once; the archive is\n"
     "      the same byte for byte whatever N is. Each thread holds about\n"
-    "      THREADMEM6 at the default level and THREADMEM9 at level 9, besides\n"
+    "      55 MB at the default level and 80 MB at level 9, besides\n"
     "      the files in flight. --solid: each file continues the window of\n"
     "      the files before it (the default of sfx; --no-solid, the default\n"
     "      of create: each file starts afresh). --verify: extract the written\n"
