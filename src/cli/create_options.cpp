@@ -1,5 +1,7 @@
 #include "cli/create_options.h"
 
+#include <charconv>
+
 #include "cli/size_text.h"
 #include "fs/file.h"
 #include "pack/encode/method_choice.h"
@@ -19,6 +21,15 @@ int ParseLevel(const std::string& text) {
   if (text.size() != 1 || text[0] < '1' || text[0] > '9')
     throw CommandFailure{RESULT_INVALID_ARGUMENTS, "--level takes a number from 1 to 9"};
   return text[0] - '0';
+}
+
+unsigned ParseThreads(const std::string& text, const std::string& option) {
+  unsigned threads = 0;
+  const char* end = text.data() + text.size();
+  const std::from_chars_result parsed = std::from_chars(text.data(), end, threads);
+  if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || threads < 1 || threads > 256)
+    throw CommandFailure{RESULT_INVALID_ARGUMENTS, option + " takes a number of threads from 1 to 256"};
+  return threads;
 }
 
 // The LZ window: a power of two from 32 KiB (code 0) up.
@@ -57,9 +68,11 @@ bool TakeCreateOption(OptionCursor& cursor, CreateOptions* options) {
   } else if (name == "--verify") {
     cursor.NoValue();
     options->verify = true;
-  } else if (name == "--solid") {
+  } else if (name == "-T" || name == "--threads") {
+    options->compression.threads = ParseThreads(cursor.Value(), name);
+  } else if (name == "--solid" || name == "--no-solid") {
     cursor.NoValue();
-    options->solid = true;
+    options->solid = name == "--solid";
   } else if (TakePasswordOption(cursor, &options->passwords)) {
     CheckPasswords(options->passwords);
   } else if (name == "--aes") {

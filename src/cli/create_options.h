@@ -15,7 +15,7 @@ namespace vzn::cli {
 struct CreateOptions {
   CompressionSettings compression;
   bool verify = false;  // extract the written archive again and compare with the sources
-  bool solid = false;
+  bool solid = false;  // create's default; an installer is solid unless --no-solid
   // Relative source paths are found, and named, from here (engine form;
   // empty: the current folder).
   std::string sourceFolder;

@@ -113,6 +113,7 @@ bool TakeSfxOption(OptionCursor& cursor, SfxArguments* parsed) {
 
 SfxArguments ParseSfx(const Arguments& args) {
   SfxArguments parsed;
+  parsed.create.solid = true;  // an installer extracts every file
   OptionCursor cursor(args);
   while (cursor.Next()) {
     if (!cursor.IsOption()) parsed.paths.push_back(cursor.Name());

@@ -10,6 +10,7 @@
 
 #include "codec/lz_stream_writer.h"
 #include "pack/encode/lz_encoder.h"
+#include "pack/encode/worker_pool.h"
 #include "unpack/lz_symbols.h"
 
 namespace vzn {
@@ -431,6 +432,47 @@ TEST(LzRoundTripTest, EntryBiggerThanTheSearchBuffer) {
   const Encoded encoded = RoundTrip(Settings(1, kCode32K), data, request);
   EXPECT_TRUE(encoded.output.callFilter);
   EXPECT_LT(encoded.output.packed.size(), data.size() / 20);
+}
+
+// Pieces of 64 KiB behind a 32 KiB window: a run of a few hundred KiB
+// crosses many piece boundaries, some inside entries, some at their ends.
+// However many threads parse the pieces, the streams are the same.
+TEST(LzRoundTripTest, PiecesGiveTheSameStreamsOnAnyNumberOfThreads) {
+  const std::vector<Bytes> plains = {Concat({Text(100000, 30), CallsToFewTargets(40000, 31)}), Records(900, 32),
+                                     Bytes(size_t{1} << 16, 0x20), RandomBytes(70000, 33), Text(120000, 34)};
+  for (int level : {3, 7}) {
+    for (bool solid : {true, false}) {
+      SCOPED_TRACE("level " + std::to_string(level) + (solid ? ", solid" : ""));
+      LzSettings settings = Settings(level, kCode32K);
+      settings.pieceBytes = size_t{1} << 16;
+      std::vector<std::vector<Encoded>> byThreads;
+      for (unsigned threads : {1u, 2u, 8u}) {
+        WorkerPool pool(threads);
+        LzEncoder encoder(settings, &pool);
+        std::vector<Encoded> run;
+        for (size_t i = 0; i < plains.size(); ++i) {
+          LzEntryRequest request;
+          request.callFilter = true;
+          request.solid = solid && i != 0;
+          encoder.Submit(plains[i].data(), plains[i].size(), request);
+        }
+        for (size_t i = 0; i < plains.size(); ++i) {
+          run.push_back({encoder.Take(), {}});
+          run.back().entry = LzEntry{run.back().output.packed, kCode32K, solid && i != 0,
+                                     run.back().output.filterHeaderFlag, plains[i].size(),
+                                     testing::CrcOf(plains[i], plains[i].size())};
+        }
+        byThreads.push_back(std::move(run));
+      }
+      ExpectRunDecodes(byThreads[0], plains);
+      for (size_t t = 1; t < byThreads.size(); ++t) {
+        for (size_t i = 0; i < plains.size(); ++i) {
+          EXPECT_TRUE(byThreads[t][i].output.packed == byThreads[0][i].output.packed)
+              << "entry " << i << " differs with pool " << t;
+        }
+      }
+    }
+  }
 }
 
 TEST(LzRoundTripTest, ManySmallSolidEntries) {

@@ -90,6 +90,26 @@ json_check "the copy of a.txt refers to a.txt" \
   '[e["packedSize"] < 1000 for e in doc["entries"] if e["name"].endswith("a-copy.txt")] == [True]'
 rm src/sub/a-copy.txt
 
+# --- threads: the same inputs give the same archive byte for byte whatever
+# the thread count, solid or not, with runs longer than a 4 MiB piece
+mkdir threads
+python3 - <<'PY'
+import random
+rng = random.Random(9)
+words = "the archive holds every file of an installer and its setup program runs once".split()
+for name, count in (("one.txt", 900000), ("two.txt", 700000)):
+    with open("threads/" + name, "w") as f:
+        f.write(" ".join(rng.choice(words) + str(rng.randint(0, 999)) for _ in range(count)))
+PY
+cp src/sub/program.elf src/sound/stereo16.wav src/sub/random.bin threads/
+for solid in --solid --no-solid; do
+  expect_success "create -T 1 $solid" create -T 1 $solid "t1$solid.vzn" threads
+  expect_success "create --threads 3 $solid" create --threads 3 $solid "t3$solid.vzn" threads
+  cmp -s "t1$solid.vzn" "t3$solid.vzn" || fail "$solid: 1 and 3 threads write the same archive"
+done
+expect_success "test of a solid archive made on 3 threads" test "t3--solid.vzn"
+expect_failure "-T 0" 8 "error 32773: -T takes a number of threads from 1 to 256" create -T 0 x.vzn src
+
 # --- a 32 KiB window on a larger file; the levels
 expect_success "create --dict 32K" create --dict 32K -m 3 dict.vzn src/a.txt
 expect_success "extract of --dict 32K" extract -o dict dict.vzn
@@ -132,6 +152,12 @@ if (cd payload && "$vzn" sfx --stub posix --silent --setup "setup.sh|$dir/instal
   ./inst.run >/dev/null 2>&1 || fail "the installer of compressed files: exit status $?"
   same_tree "the installer's files" payload "$dir/installed"
   expect "the installer's archive is compressed" "a.txt=3" "$(methods inst.run | grep -o 'a.txt=[0-9]')"
+  expect_success "list --json of the installer" list --json inst.run
+  json_check "an installer is solid by default" 'doc["archive"]["solid"] is True'
+  (cd payload && "$vzn" sfx --stub posix --silent --no-solid --setup setup.sh -o ../inst-files.run .) >/dev/null ||
+    fail "vzn sfx --no-solid"
+  expect_success "list --json of the installer made with --no-solid" list --json inst-files.run
+  json_check "--no-solid: each file starts afresh" 'doc["archive"]["solid"] is False'
 elif grep -qE "must begin within the first|no posix stub" "$dir/sfx.txt"; then
   echo "installer part skipped: $(cat "$dir/sfx.txt")"
 else

@@ -1,6 +1,9 @@
 #include "pack/container/entry_compression.h"
 
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <future>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -12,6 +15,7 @@
 #include "pack/encode/lz_encoder.h"
 #include "pack/encode/method5_encoder.h"
 #include "pack/encode/method_choice.h"
+#include "pack/encode/worker_pool.h"
 #include "sys/result_code.h"
 
 namespace vzn {
@@ -29,20 +33,57 @@ struct Encoded {
   bool continuesWindow = false;
 };
 
+// An entry handed to an encoder and not finished yet.
+struct Pending {
+  EntryDescription* entry = nullptr;
+  bool solidFlag = false;  // as the writer flags it, which the self-check must see
+  uint8_t method = METHOD_STORED;
+  uint32_t crc = 0;
+  bool continuesWindow = false;
+  std::future<Encoded> sound;  // valid for method 5; LZ entries come from the LZ encoder in order
+};
+
 void Store(EntryDescription& entry) {
   entry.method = METHOD_STORED;
   entry.version.reset();
   entry.packed.reset();
 }
 
+Encoded EncodeSound(const std::vector<uint8_t>& data, const PcmLayout& layout) {
+  Method5Output output = EncodeMethod5(data.data(), data.size(), layout, Method5Options{});
+  Encoded encoded;
+  encoded.method = METHOD_SOUND;
+  encoded.packed = std::move(output.packed);
+  encoded.crc = output.crc;
+  return encoded;
+}
+
+LzSettings LzSettingsOf(const CompressionSettings& settings) {
+  LzSettings lz;
+  lz.dictionaryCode = settings.dictionaryCode;
+  lz.level = settings.level;
+  return lz;
+}
+
+bool Failed(const EntryDescription& entry, std::string* error) {
+  *error = "entry " + entry.name + ": " + *error;
+  return false;
+}
+
 class ArchiveCompressor {
  public:
   ArchiveCompressor(bool solidArchive, const CompressionSettings& settings, const PackedTamper& tamper)
-      : solidArchive_(solidArchive), settings_(settings), tamper_(tamper) {}
+      : solidArchive_(solidArchive),
+        settings_(settings),
+        tamper_(tamper),
+        pool_(settings.threads),
+        lz_(LzSettingsOf(settings), &pool_, settings.onProgress),
+        // Enough contents in flight to keep every thread busy.
+        pendingLimit_((pool_.Threads() + 1) * LZ_PIECE_BYTES) {}
 
   // entry: a file without packed data; solidFlag: whether the writer flags it
-  // as solid, which the self-check must see as an extraction sees it.
-  bool Compress(EntryDescription& entry, bool solidFlag, std::string* error) {
+  // as solid.
+  bool Add(EntryDescription& entry, bool solidFlag, std::string* error) {
     const uint64_t size = entry.contents.Size();
     if (settings_.method == METHOD_STORED || size == 0 || size >= ENCODED_SIZE_LIMIT) {
       Store(entry);
@@ -51,55 +92,89 @@ class ArchiveCompressor {
     std::vector<uint8_t> data(static_cast<size_t>(size));
     if (!entry.contents.Read(0, data.data(), data.size())) {
       *error = "cannot read the contents";
-      return false;
+      return Failed(entry, error);
     }
     const uint32_t crc = Crc32Update(0xFFFFFFFF, data.data(), static_cast<uint32_t>(data.size()));
     entry.crc = crc;  // spares the writer a second read
-    Encoded encoded = Encode(data, crc);
-    if (encoded.packed.size() >= data.size() && !encoded.continuesWindow) {
-      Store(entry);
-      return true;
+    Pending pending;
+    pending.entry = &entry;
+    pending.solidFlag = solidFlag;
+    pending.crc = crc;
+    if (!Begin(std::move(pending), std::move(data), error)) return false;
+    while (!pending_.empty() && (pendingBytes_ > pendingLimit_ || Ready(pending_.front()))) {
+      if (!FinishOldest(error)) return false;
     }
-    return CheckAndSet(entry, encoded, solidFlag, error);
+    return true;
+  }
+
+  bool FinishAll(std::string* error) {
+    while (!pending_.empty()) {
+      if (!FinishOldest(error)) return false;
+    }
+    return true;
   }
 
  private:
-  Encoded Encode(const std::vector<uint8_t>& data, uint32_t crc) {
+  bool Begin(Pending pending, std::vector<uint8_t> data, std::string* error) {
     PcmLayout layout{};
     const bool wav = FindWavLayout(data.data(), data.size(), &layout);
-    const uint8_t method = settings_.method.value_or(wav ? METHOD_SOUND : LzMethodForLevel(settings_.level));
-    if (method != METHOD_SOUND) return EncodeLz(data, crc, method);
-    // Named for a file that is no such WAV, method 5 takes its bytes as samples.
-    return EncodeSound(data, wav ? layout : ByteSampleLayout(data.size()));
-  }
-
-  Encoded EncodeSound(const std::vector<uint8_t>& data, const PcmLayout& layout) {
-    Method5Output output = EncodeMethod5(data.data(), data.size(), layout, Method5Options{});
-    Encoded encoded;
-    encoded.method = METHOD_SOUND;
-    encoded.packed = std::move(output.packed);
-    encoded.crc = output.crc;
-    return encoded;
-  }
-
-  Encoded EncodeLz(const std::vector<uint8_t>& data, uint32_t crc, uint8_t method) {
-    if (!lz_) {
-      LzSettings lzSettings;
-      lzSettings.dictionaryCode = settings_.dictionaryCode;
-      lzSettings.level = settings_.level;
-      lz_ = std::make_unique<LzEncoder>(lzSettings);
+    pending.method = settings_.method.value_or(wav ? METHOD_SOUND : LzMethodForLevel(settings_.level));
+    if (pending.method == METHOD_SOUND) {
+      // Named for a file that is no such WAV, method 5 takes its bytes as samples.
+      if (!wav) layout = ByteSampleLayout(data.size());
+      auto task = std::make_shared<std::packaged_task<Encoded()>>(
+          [bytes = std::move(data), layout] { return EncodeSound(bytes, layout); });
+      pending.sound = task->get_future();
+      pool_.Run([task] { (*task)(); });
+    } else {
+      // Whether a solid run goes on from its first LZ entry is known only
+      // once that entry is finished.
+      if (solidArchive_ && !windowKept_ && !FinishAll(error)) return false;
+      LzEntryRequest request;
+      request.callFilter = LooksExecutable(data.data(), data.size());
+      request.solid = windowKept_;
+      pending.continuesWindow = windowKept_;
+      lz_.Submit(data.data(), data.size(), request);
     }
-    LzEntryRequest request;
-    request.callFilter = LooksExecutable(data.data(), data.size());
-    request.solid = windowKept_;
-    LzEntryOutput output = lz_->Encode(data.data(), data.size(), request);
+    pendingBytes_ += pending.entry->contents.Size();
+    pending_.push_back(std::move(pending));
+    return true;
+  }
+
+  bool Ready(Pending& pending) {
+    if (pending.method != METHOD_SOUND) return lz_.Ready();
+    return pending.sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+  Encoded Take(Pending& pending) {
+    if (pending.method == METHOD_SOUND) {
+      Encoded encoded = pending.sound.get();
+      if (settings_.onProgress) settings_.onProgress(pending.entry->contents.Size());
+      return encoded;
+    }
+    LzEntryOutput output = lz_.Take();
     Encoded encoded;
-    encoded.method = method;
+    encoded.method = pending.method;
     encoded.packed = std::move(output.packed);
-    encoded.crc = crc;
+    encoded.crc = pending.crc;
     encoded.filterHeaderFlag = output.filterHeaderFlag;
-    encoded.continuesWindow = windowKept_;
+    encoded.continuesWindow = pending.continuesWindow;
     return encoded;
+  }
+
+  // A file that its method does not make smaller is stored, unless later
+  // entries depend on it.
+  bool FinishOldest(std::string* error) {
+    Pending pending = std::move(pending_.front());
+    pending_.pop_front();
+    EntryDescription& entry = *pending.entry;
+    pendingBytes_ -= entry.contents.Size();
+    Encoded encoded = Take(pending);
+    if (encoded.packed.size() >= entry.contents.Size() && !encoded.continuesWindow) {
+      Store(entry);
+      return true;
+    }
+    return CheckAndSet(entry, encoded, pending.solidFlag, error) || Failed(entry, error);
   }
 
   // Puts the packed data aside and decodes it as an extraction would; what
@@ -156,7 +231,12 @@ class ArchiveCompressor {
   const CompressionSettings& settings_;
   const PackedTamper& tamper_;
   std::shared_ptr<PackedSpill> spill_;
-  std::unique_ptr<LzEncoder> lz_;
+  // Destroyed after the encoders, whose tasks its threads may still run.
+  WorkerPool pool_;
+  LzEncoder lz_;
+  const uint64_t pendingLimit_;
+  std::deque<Pending> pending_;  // in archive order
+  uint64_t pendingBytes_ = 0;    // their contents
   // An LZ entry of a solid run is in the archive: the LZ entries after it
   // continue its window. Until then each starts afresh, as the reader's
   // decoder does for the first LZ entry it meets.
@@ -182,12 +262,9 @@ bool CompressEntries(ArchiveDescription& archive, const CompressionSettings& set
     const bool solidFlag = archive.solid && fileBefore;
     fileBefore = true;
     if (entry->packed) continue;
-    if (!compressor.Compress(*entry, solidFlag, error)) {
-      *error = "entry " + entry->name + ": " + *error;
-      return false;
-    }
+    if (!compressor.Add(*entry, solidFlag, error)) return false;
   }
-  return true;
+  return compressor.FinishAll(error);
 }
 
 }  // namespace vzn

@@ -3,6 +3,11 @@
 // file, its packed data, and the self-check that decodes every encoded entry
 // with the reader's unpack step before the writer may use it.
 //
+// Files are encoded on several threads at once (each independent file by
+// an encoder of its own, and the pieces of a solid run or of a large file
+// each by a thread) and taken in archive order; what is written never
+// depends on the number of threads.
+//
 // The encoders work in memory: a file of ENCODED_SIZE_LIMIT bytes or more is
 // stored. So is an empty file, and one that its method does not make smaller
 // -- unless it continues the LZ window of a solid run, which the entries
@@ -28,9 +33,14 @@ struct CompressionSettings {
   std::optional<uint8_t> method;
   int level = 6;                 // 1 fastest to 9 smallest
   uint32_t dictionaryCode = 7;   // LZ window 2^(code + 15) bytes: 0 (32 KiB) to 7 (4 MiB)
+  // Threads that encode; 0 takes one per processor, 1 encodes on the
+  // caller's thread alone.
+  unsigned threads = 0;
   // Receives each warning (an entry stored because its packed data failed
   // the self-check); unset prints it on standard error.
   std::function<void(const std::string& warning)> onWarning;
+  // Receives the bytes of contents encoded, on the caller's thread.
+  std::function<void(uint64_t bytes)> onProgress;
 };
 
 // A test's way into the self-check: changes an entry's packed bytes after

@@ -1,133 +1,219 @@
 // The entry driver: the filter header, the entry's bytes through the forward
-// filters into the search buffer in pieces that end on the reader's chunk
-// boundaries, parsing region by region, and the state that a solid run
-// carries from entry to entry (the bytes, the finder, the distance history).
+// filters into segments that end where an entry or a piece ends, their parse
+// on the piece schedule, and the writing of the parsed regions in run order
+// with the reader's distance history, entry by entry.
 #include "pack/encode/lz_encoder.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
+#include "pack/encode/bit_writer.h"
 #include "pack/encode/lz_entry_filters.h"
 #include "pack/encode/lz_levels.h"
-#include "pack/encode/lz_parser.h"
-#include "pack/encode/lz_prices.h"
+#include "pack/encode/lz_piece_schedule.h"
 #include "pack/encode/lz_region_writer.h"
-#include "pack/encode/lz_search_buffer.h"
+#include "pack/encode/worker_pool.h"
 
 namespace vzn {
 namespace {
 
 constexpr uint32_t kLargestDictionaryCode = 7;
-// The search buffer holds this much beyond the window; big entries pass
-// through it in pieces of up to half of it.
-constexpr size_t kBufferBeyondWindow = size_t{32} << 20;
-constexpr size_t kLargestPiece = kBufferBeyondWindow / 2;
-// Tokens are written after each region of this many bytes.
-constexpr size_t kRegionBytes = size_t{1} << 20;
-// While more of the entry is to come, parsing stops this far before the
-// data's end, so that matches there are found in full.
-constexpr size_t kPieceTail = lz::LONGEST_MATCH + 1024;
+
+// The run that entries continue: where its next byte goes, the piece that
+// takes it, the bytes that the next piece's window holds, and the reader's
+// distance history as the writer has coded the run so far.
+struct Run {
+  uint64_t position = 0;
+  std::shared_ptr<lz::PieceSchedule::Piece> piece;
+  std::deque<std::shared_ptr<const lz::Segment>> recent;  // the last window's bytes, at least
+  size_t recentBytes = 0;
+  lz::MatchHistory history;
+};
+
+// An entry submitted and not taken yet.
+struct PendingEntry {
+  std::shared_ptr<Run> run;
+  BitWriter writer;
+  LzEntryOutput output;
+  std::deque<std::shared_ptr<lz::Segment>> segments;  // not written yet
+  bool submitted = false;                              // every segment is known
+  bool written = false;
+};
+
+size_t RoundedPiece(size_t pieceBytes, uint32_t dictionarySize) {
+  const size_t windows = std::max<size_t>(1, (pieceBytes + dictionarySize - 1) / dictionarySize);
+  return windows * dictionarySize;
+}
 
 }  // namespace
 
 struct LzEncoder::State {
-  explicit State(const LzSettings& chosen)
+  State(const LzSettings& chosen, WorkerPool* given)
       : settings(chosen),
         dictionarySize(1u << (std::min(chosen.dictionaryCode, kLargestDictionaryCode) + 15)),
-        plan(lz::PlanForLevel(chosen.level)),
+        pieceBytes(RoundedPiece(chosen.pieceBytes, dictionarySize)),
         distances(dictionarySize),
-        prices(distances),
-        search(plan.finder, dictionarySize, kBufferBeyondWindow) {
-    parser = plan.optimalPasses != 0 ? lz::MakeOptimalParser(prices, statistics, distances,
-                                                             plan.optimalPasses, plan.finder.niceLength)
-                                     : lz::MakeLazyParser(prices, distances, plan.lazySteps, plan.finder.niceLength);
-  }
+        rangeBlocks(lz::PlanForLevel(chosen.level).rangeBlocks && chosen.blocks == LzSettings::Blocks::Auto),
+        ownPool(given ? nullptr : std::make_unique<WorkerPool>(1)),
+        pool(given ? *given : *ownPool),
+        // Enough for every thread to parse a piece while the oldest is written.
+        inFlightLimit((pool.Threads() + 1) * pieceBytes),
+        schedule(chosen, dictionarySize, pieceBytes, pool) {}
 
-  void StartRun() {
-    search.StartRun();
-    history = lz::MatchHistory();
-    parsed = 0;
-  }
-
-  void AppendPiece(const uint8_t* data, size_t count, lz::EntryFilters& filters);
-  void ParseUpTo(size_t end, BitWriter& writer, LzEntryOutput& output);
-  lz::RegionContext Context() const {
-    const bool rangeBlocks = plan.rangeBlocks && settings.blocks == LzSettings::Blocks::Auto;
-    return {search.Data(), search.RunOffset(), dictionarySize, distances, settings.headerForm, rangeBlocks};
-  }
+  void StartRun();
+  std::vector<uint8_t> Window() const;
+  void Remember(const std::shared_ptr<const lz::Segment>& segment);
+  void AddSegment(PendingEntry& entry, const uint8_t* data, size_t count, lz::EntryFilters& filters);
+  bool WriteNext(bool wait);
+  void WriteSegment(PendingEntry& entry, lz::Segment& segment);
 
   const LzSettings settings;
   const uint32_t dictionarySize;
-  const lz::LevelPlan plan;
+  const size_t pieceBytes;
   const lz::DistanceCoder distances;
-  lz::SymbolCounts statistics;
-  lz::LzPrices prices;
-  lz::SearchBuffer search;
-  std::unique_ptr<lz::Parser> parser;
-  lz::MatchHistory history;
-  size_t parsed = 0;  // search buffer position up to which the stream is written
-  std::vector<lz::Token> tokens;
+  const bool rangeBlocks;
+  std::unique_ptr<WorkerPool> ownPool;
+  WorkerPool& pool;
+  const size_t inFlightLimit;
+  lz::PieceSchedule schedule;
+  std::shared_ptr<Run> run;
+  std::deque<std::unique_ptr<PendingEntry>> pending;
+  size_t inFlight = 0;  // bytes of segments not written yet
 };
 
-void LzEncoder::State::AppendPiece(const uint8_t* data, size_t count, lz::EntryFilters& filters) {
-  const uint64_t runPosition = search.RunOffset() + search.End();
-  uint8_t* destination = search.Append(count);
-  std::memcpy(destination, data, count);
-  filters.Apply(destination, count, runPosition, dictionarySize);
+void LzEncoder::State::StartRun() {
+  if (run && run->piece) schedule.Close(run->piece);
+  run = std::make_shared<Run>();
 }
 
-void LzEncoder::State::ParseUpTo(size_t end, BitWriter& writer, LzEntryOutput& output) {
-  while (parsed < end) {
-    const size_t to = std::min(end, parsed + kRegionBytes);
-    if (settings.blocks == LzSettings::Blocks::RangeOnly) {
-      lz::WriteRangeBlocks(writer, Context(), parsed, to, output);
-      parsed = to;
-      continue;
-    }
-    if (statistics.Total() == 0) prices.Guess(search.Data() + parsed, to - parsed);
-    tokens.clear();
-    const size_t reached = parser->Parse(search, parsed, to, search.End(), history, tokens);
-    lz::WriteRegion(writer, Context(), parsed, tokens, history, statistics, output);
-    parsed = reached;
-    lz::AgeStatistics(statistics);
-    prices.Update(statistics);
+// The run's last bytes, up to the window's size.
+std::vector<uint8_t> LzEncoder::State::Window() const {
+  std::vector<uint8_t> window(std::min<size_t>(dictionarySize, run->recentBytes));
+  size_t end = window.size();
+  for (auto segment = run->recent.rbegin(); end != 0; ++segment) {
+    const std::vector<uint8_t>& bytes = (*segment)->bytes;
+    const size_t count = std::min(end, bytes.size());
+    std::memcpy(window.data() + end - count, bytes.data() + bytes.size() - count, count);
+    end -= count;
+  }
+  return window;
+}
+
+void LzEncoder::State::Remember(const std::shared_ptr<const lz::Segment>& segment) {
+  run->recent.push_back(segment);
+  run->recentBytes += segment->bytes.size();
+  while (run->recentBytes - run->recent.front()->bytes.size() >= dictionarySize) {
+    run->recentBytes -= run->recent.front()->bytes.size();
+    run->recent.pop_front();
   }
 }
 
-LzEncoder::LzEncoder(const LzSettings& settings) : state_(std::make_unique<State>(settings)) {}
+void LzEncoder::State::AddSegment(PendingEntry& entry, const uint8_t* data, size_t count,
+                                  lz::EntryFilters& filters) {
+  if (!run->piece || run->position % pieceBytes == 0) {
+    if (run->piece) schedule.Close(run->piece);
+    run->piece = schedule.Open(Window());
+  }
+  auto segment = std::make_shared<lz::Segment>();
+  segment->runStart = run->position;
+  segment->bytes.assign(data, data + count);
+  filters.Apply(segment->bytes.data(), count, run->position, dictionarySize);
+  run->position += count;
+  Remember(segment);
+  // Written tokens make room before more are parsed.
+  while (inFlight != 0 && inFlight + count > inFlightLimit && WriteNext(true)) {
+  }
+  inFlight += count;
+  entry.segments.push_back(segment);
+  schedule.Add(run->piece, segment);
+}
 
-LzEncoder::~LzEncoder() = default;
+// Writes the next parsed segment of the oldest entry not written yet, or
+// completes that entry; false when there is nothing to write (yet).
+bool LzEncoder::State::WriteNext(bool wait) {
+  for (const std::unique_ptr<PendingEntry>& entry : pending) {
+    if (entry->written) continue;
+    if (entry->segments.empty()) {
+      if (!entry->submitted) return false;
+      entry->output.packed = entry->writer.Finish();
+      entry->written = true;
+      return true;
+    }
+    lz::Segment& segment = *entry->segments.front();
+    if (!schedule.Parsed(segment, wait)) return false;
+    WriteSegment(*entry, segment);
+    inFlight -= segment.bytes.size();
+    entry->segments.pop_front();
+    return true;
+  }
+  return false;
+}
+
+void LzEncoder::State::WriteSegment(PendingEntry& entry, lz::Segment& segment) {
+  const lz::RegionContext context{segment.bytes.data(), segment.runStart, dictionarySize,
+                                  distances,            settings.headerForm, rangeBlocks};
+  for (const lz::ParsedRegion& region : segment.regions) {
+    if (settings.blocks == LzSettings::Blocks::RangeOnly) {
+      lz::WriteRangeBlocks(entry.writer, context, region.from, region.to, entry.output);
+    } else {
+      lz::WriteRegion(entry.writer, context, region.from, region.tokens, entry.run->history, entry.output);
+    }
+  }
+  segment.regions = {};
+}
+
+LzEncoder::LzEncoder(const LzSettings& settings, WorkerPool* pool, std::function<void(uint64_t bytes)> onProgress)
+    : state_(std::make_unique<State>(settings, pool)) {
+  state_->schedule.onProgress = std::move(onProgress);
+}
+
+LzEncoder::~LzEncoder() {
+  if (state_->run && state_->run->piece) state_->schedule.Close(state_->run->piece);
+}
 
 uint32_t LzEncoder::DictionarySize() const { return state_->dictionarySize; }
 
 LzEntryOutput LzEncoder::Encode(const uint8_t* data, size_t size, const LzEntryRequest& request) {
+  Submit(data, size, request);
+  return Take();
+}
+
+void LzEncoder::Submit(const uint8_t* data, size_t size, const LzEntryRequest& request) {
   State& s = *state_;
-  if (!request.solid) s.StartRun();
-  LzEntryOutput output;
-  output.symbolCounts.assign(lz::MAIN_SYMBOLS, 0);
-  const uint64_t entryStart = s.search.RunOffset() + s.search.End();
-  output.callFilter = request.callFilter && lz::CallFilterFits(data, size, entryStart, s.dictionarySize);
-  lz::EntryFilters filters(output.callFilter, request.entryFilter, size);
-  BitWriter writer;
+  if (!request.solid || !s.run) s.StartRun();
+  s.pending.push_back(std::make_unique<PendingEntry>());
+  PendingEntry& entry = *s.pending.back();
+  entry.run = s.run;
+  entry.output.symbolCounts.assign(lz::MAIN_SYMBOLS, 0);
+  entry.output.callFilter =
+      request.callFilter && lz::CallFilterFits(data, size, s.run->position, s.dictionarySize);
+  lz::EntryFilters filters(entry.output.callFilter, request.entryFilter, size);
   if (filters.Any()) {
-    output.filterHeaderFlag = 1;
-    filters.WriteHeader(writer);
+    entry.output.filterHeaderFlag = 1;
+    filters.WriteHeader(entry.writer);
   }
-  size_t done = 0;
-  while (done < size) {
-    const size_t shift = s.search.MakeRoom(std::min(size - done, kLargestPiece), s.parsed);
-    s.parsed -= shift;
-    size_t count = std::min(size - done, s.search.Room());
-    if (done + count < size) {
-      // Pieces end on chunk boundaries, where the reader's filters do.
-      count -= (s.search.RunOffset() + s.search.End() + count) % s.dictionarySize;
-    }
-    s.AppendPiece(data + done, count, filters);
+  for (size_t done = 0; done < size;) {
+    // Segments end at the piece's end, a chunk boundary where the reader's filters end too.
+    const size_t count = std::min<size_t>(size - done, s.pieceBytes - s.run->position % s.pieceBytes);
+    s.AddSegment(entry, data + done, count, filters);
     done += count;
-    const size_t end = s.search.End();
-    s.ParseUpTo(done == size ? end : end - std::min(end, kPieceTail), writer, output);
   }
-  output.packed = writer.Finish();
+  entry.submitted = true;
+}
+
+bool LzEncoder::Ready() {
+  State& s = *state_;
+  while (s.WriteNext(false)) {
+  }
+  return !s.pending.empty() && s.pending.front()->written;
+}
+
+LzEntryOutput LzEncoder::Take() {
+  State& s = *state_;
+  while (!s.pending.front()->written) s.WriteNext(true);
+  LzEntryOutput output = std::move(s.pending.front()->output);
+  s.pending.pop_front();
   return output;
 }
 

@@ -3,12 +3,26 @@
 // of block header), range-coded blocks with a delta filter for data that
 // suits them, the x86 call filter and the entry delta filter, and solid runs
 // in which each entry continues the window of the entries before it.
+//
+// A run's bytes are cut into pieces at fixed run positions; each piece is
+// parsed on its own (on a worker pool's threads when one is given), with the
+// window before it in its match finder, and the tokens are written in order
+// on the caller's thread. The output depends on the input and the settings
+// alone, never on the number of threads.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace vzn {
+
+class WorkerPool;
+
+// The default piece: larger ones lose less at their starts (window indexed
+// again, prices guessed), smaller ones share a run among more threads.
+constexpr size_t LZ_PIECE_BYTES = size_t{4} << 20;
 
 struct LzSettings {
   uint32_t dictionaryCode = 7;  // window 2^(code + 15) bytes: 0 (32 KiB) to 7 (4 MiB)
@@ -18,6 +32,9 @@ struct LzSettings {
   HeaderForm headerForm = HeaderForm::Auto;
   enum class Blocks { Auto, PrefixOnly, RangeOnly };
   Blocks blocks = Blocks::Auto;
+  // Pieces start at run positions that are multiples of this (rounded up
+  // to a multiple of the window).
+  size_t pieceBytes = LZ_PIECE_BYTES;
 };
 
 // The entry delta filter over the output: bytes in 1 to 4 channels or
@@ -47,15 +64,28 @@ struct LzEntryOutput {
 
 class LzEncoder {
  public:
-  explicit LzEncoder(const LzSettings& settings);
+  // pool parses the pieces; without one they are parsed on the calling
+  // thread as they come. onProgress gets the bytes parsed, on the calling
+  // thread, while it waits and writes.
+  explicit LzEncoder(const LzSettings& settings, WorkerPool* pool = nullptr,
+                     std::function<void(uint64_t bytes)> onProgress = nullptr);
   ~LzEncoder();
   LzEncoder(const LzEncoder&) = delete;
   LzEncoder& operator=(const LzEncoder&) = delete;
 
-  // Encodes the next entry. A solid request continues the window, position
-  // and match history left by the entries before (the reader must see the
-  // entry's solid flag); otherwise the entry starts afresh.
+  // Encodes the next entry: Submit, then Take.
   LzEntryOutput Encode(const uint8_t* data, size_t size, const LzEntryRequest& request);
+
+  // Begins the next entry; its bytes are copied. A solid request continues
+  // the run of the entries submitted before, its window and the reader's
+  // distance history (the reader must see the entry's solid flag);
+  // otherwise the entry starts a run of its own.
+  void Submit(const uint8_t* data, size_t size, const LzEntryRequest& request);
+  // Whether the oldest entry not taken yet is complete; writes what is
+  // parsed meanwhile.
+  bool Ready();
+  // The oldest entry not taken yet, waiting until it is complete.
+  LzEntryOutput Take();
 
   uint32_t DictionarySize() const;
 

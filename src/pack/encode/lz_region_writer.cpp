@@ -109,18 +109,16 @@ std::vector<Stretch> ChooseStretches(const RegionContext& context, size_t from,
 }
 
 void FlushSymbols(BitWriter& writer, const RegionContext& context, std::vector<CodedSymbol>& symbols,
-                  SymbolCounts& statistics, LzEntryOutput& output) {
+                  LzEntryOutput& output) {
   if (symbols.empty()) return;
   WritePrefixBlocks(writer, symbols, context.headerForm, output);
-  for (const CodedSymbol& symbol : symbols) statistics.Add(symbol);
   symbols.clear();
 }
 
 }  // namespace
 
 void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
-                 const std::vector<Token>& tokens, MatchHistory& history, SymbolCounts& statistics,
-                 LzEntryOutput& output) {
+                 const std::vector<Token>& tokens, MatchHistory& history, LzEntryOutput& output) {
   std::vector<Stretch> stretches;
   if (context.rangeBlocks) stretches = ChooseStretches(context, from, tokens, history);
   std::vector<CodedSymbol> symbols;
@@ -128,7 +126,7 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
   size_t p = from;
   for (size_t t = 0; t < tokens.size();) {
     if (next != stretches.end() && next->firstToken == t) {
-      FlushSymbols(writer, context, symbols, statistics, output);
+      FlushSymbols(writer, context, symbols, output);
       WriteRangeBlock(writer, context.data + next->from, uint32_t(next->to - next->from), next->coding);
       ++output.rangeBlocks;
       t = next->endToken;
@@ -139,7 +137,18 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
     CodeToken(context.data, p, tokens[t], context.distances, history, symbols);
     p += TokenBytes(tokens[t++]);
   }
-  FlushSymbols(writer, context, symbols, statistics, output);
+  FlushSymbols(writer, context, symbols, output);
+}
+
+void CountTokens(const uint8_t* data, size_t from, const std::vector<Token>& tokens,
+                 const DistanceCoder& distances, MatchHistory& history, SymbolCounts& statistics) {
+  std::vector<CodedSymbol> symbols;
+  size_t p = from;
+  for (const Token& token : tokens) {
+    CodeToken(data, p, token, distances, history, symbols);
+    p += TokenBytes(token);
+  }
+  for (const CodedSymbol& symbol : symbols) statistics.Add(symbol);
 }
 
 void WriteRangeBlocks(BitWriter& writer, const RegionContext& context, size_t from, size_t to,

@@ -25,11 +25,15 @@ struct RegionContext {
 };
 
 // Writes the tokens that cover the bytes from `from` on. Updates the
-// history as the reader will, counts the symbols into statistics and
-// output.
+// history as the reader will and counts the symbols into output.
 void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
-                 const std::vector<Token>& tokens, MatchHistory& history, SymbolCounts& statistics,
-                 LzEntryOutput& output);
+                 const std::vector<Token>& tokens, MatchHistory& history, LzEntryOutput& output);
+
+// Counts the symbols that the tokens from `from` on code to with this
+// history, and updates it: the statistics that a parse prices its next
+// region by.
+void CountTokens(const uint8_t* data, size_t from, const std::vector<Token>& tokens,
+                 const DistanceCoder& distances, MatchHistory& history, SymbolCounts& statistics);
 
 // Writes the bytes from `from` to `to` as range-coded blocks only.
 void WriteRangeBlocks(BitWriter& writer, const RegionContext& context, size_t from, size_t to,

@@ -54,13 +54,18 @@ bool FailWriting(const SourceFiles& files, int code, const std::string& error, J
   return false;
 }
 
-// Encodes the files, reading each once.
+// Encodes the files, reading each once; the progress counts the bytes
+// encoded, across the threads.
 bool CompressFiles(const ArchiveJob& job, ArchiveDescription& archive, SourceFiles& files, JobHooks& hooks,
                    JobFailure* failure) {
   CompressionSettings settings = job.compression;
   settings.onWarning = [&hooks](const std::string& warning) { hooks.Warning(warning); };
+  settings.onProgress = [&hooks](uint64_t bytes) { hooks.Advance(bytes); };
   std::string error;
-  return CompressEntries(archive, settings, &error) || FailWriting(files, 8, error, failure);
+  files.CountReads(false);
+  const bool compressed = CompressEntries(archive, settings, &error);
+  files.CountReads(true);
+  return compressed || FailWriting(files, 8, error, failure);
 }
 
 // What the writer reads of the sources: the files that are stored, and

@@ -10,6 +10,7 @@ struct SourceFiles::Shared {
   explicit Shared(JobHooks* hooks) : progress(hooks) {}
 
   JobHooks* progress;
+  bool countReads = true;
   std::string openPath;
   FileHandle file = INVALID_FILE;
   std::string failedPath;
@@ -35,7 +36,7 @@ struct SourceFiles::Shared {
       const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(count, 1u << 30));
       const int64_t got = ReadBytes(file, out, piece);
       if (got <= 0) return Failed(path);  // the file shrank since the walk, or the read failed
-      progress->Advance(static_cast<uint64_t>(got));
+      if (countReads) progress->Advance(static_cast<uint64_t>(got));
       out += got;
       count -= static_cast<size_t>(got);
     }
@@ -56,6 +57,8 @@ ContentSource SourceFiles::Contents(const std::string& enginePath, uint64_t size
     return shared->Read(enginePath, offset, out, count);
   });
 }
+
+void SourceFiles::CountReads(bool count) { shared_->countReads = count; }
 
 const std::string& SourceFiles::FailedPath() const { return shared_->failedPath; }
 

@@ -14,8 +14,13 @@ namespace vzn {
 
 class SourceFiles {
  public:
-  // progress advances with every byte read and shows the file in hand.
+  // progress advances with every byte read (while reads count) and shows
+  // the file in hand.
   explicit SourceFiles(JobHooks* progress);
+
+  // Whether reads advance the progress: not while compression, which reads
+  // ahead of its threads, reports the bytes that it has encoded instead.
+  void CountReads(bool count);
 
   // enginePath's contents, size bytes long as the walk found it; a read past
   // the file's end fails.

@@ -281,6 +281,37 @@ TEST(EntryCompressionTest, SolidRunAroundStoredAndSoundEntries) {
   ExpectExtracts(archive);
 }
 
+// Files taken in archive order whatever the thread count: the same entries,
+// byte for byte, for a solid run longer than a piece and for files
+// compressed one by one, with sound, stored and empty files among them.
+TEST(EntryCompressionTest, SameEntriesOnAnyNumberOfThreads) {
+  const std::vector<Bytes> files = {Random(3000, 20),  Prose(3u << 20, 21), Wav(2, 16, 20000, false),
+                                    Bytes(),           Code("MZ", 300000), Prose(3u << 20, 22),
+                                    Random(20000, 23), Prose(5000, 24)};
+  for (bool solid : {true, false}) {
+    SCOPED_TRACE(solid ? "solid" : "file by file");
+    std::vector<std::vector<Bytes>> byThreads;
+    for (unsigned threads : {1u, 2u, 8u}) {
+      ArchiveDescription archive = Archive(files, solid);
+      CompressionSettings settings;
+      settings.level = 2;
+      settings.threads = threads;
+      uint64_t progress = 0;
+      settings.onProgress = [&progress](uint64_t bytes) { progress += bytes; };
+      Compress(archive, settings);
+      // Random data cannot leave a solid run once it has begun.
+      EXPECT_EQ(Methods(archive), (std::vector<int>{0, 1, 5, 0, 1, 1, solid ? 1 : 0, 1}));
+      EXPECT_GE(progress, (6u << 20) + 300000u);
+      std::vector<Bytes> packed;
+      for (const EntryDescription* entry : Files(archive)) packed.push_back(entry->packed ? Read(*entry->packed) : Bytes());
+      byThreads.push_back(packed);
+      if (threads == 8) ExpectExtracts(archive);
+    }
+    EXPECT_EQ(byThreads[1], byThreads[0]);
+    EXPECT_EQ(byThreads[2], byThreads[0]);
+  }
+}
+
 // Damaged packed data, as an encoder fault would make it, from the middle on.
 void Damage(std::vector<uint8_t>& packed) {
   for (size_t k = packed.size() / 2; k < packed.size(); ++k) packed[k] ^= 0xA5;

@@ -86,6 +86,17 @@ TEST_F(ArchiveJobTest, VerifiesTheStagedFileAndThenReplacesTheTarget) {
   EXPECT_EQ(hooks_.advanced, 10000u);
 }
 
+// Compressed on several threads, the progress counts each byte of the file
+// once, as it is encoded, and the writer reads nothing again.
+TEST_F(ArchiveJobTest, CompressionProgressCountsTheBytesEncoded) {
+  job_.compression.method.reset();
+  job_.compression.threads = 4;
+  JobFailure failure;
+  ASSERT_TRUE(RunArchiveJob(job_, hooks_, &failure)) << failure.message;
+  EXPECT_EQ(hooks_.starts, (std::set<uint64_t>{5000, 0}));
+  EXPECT_EQ(hooks_.advanced, 5000u);
+}
+
 // Whatever stops the job, the target keeps its old bytes and no staged
 // volume stays behind.
 TEST_F(ArchiveJobTest, AFailureLeavesTheTargetAsItWas) {

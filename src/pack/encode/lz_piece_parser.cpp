@@ -1,0 +1,61 @@
+#include "pack/encode/lz_piece_parser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pack/encode/lz_region_writer.h"
+
+namespace vzn::lz {
+namespace {
+
+// The prices follow the statistics of each region of this many bytes.
+constexpr size_t kRegionBytes = size_t{1} << 20;
+
+}  // namespace
+
+PieceParser::PieceParser(const LzSettings& settings, uint32_t dictionarySize, size_t pieceBytes)
+    : rangeOnly_(settings.blocks == LzSettings::Blocks::RangeOnly),
+      plan_(PlanForLevel(settings.level)),
+      distances_(dictionarySize),
+      prices_(distances_),
+      search_(plan_.finder, dictionarySize, pieceBytes) {
+  parser_ = plan_.optimalPasses != 0 ? MakeOptimalParser(prices_, statistics_, distances_, plan_.optimalPasses,
+                                                         plan_.finder.niceLength)
+                                     : MakeLazyParser(prices_, distances_, plan_.lazySteps, plan_.finder.niceLength);
+}
+
+void PieceParser::Start(const uint8_t* window, size_t count) {
+  search_.StartRun();
+  if (count != 0) std::memcpy(search_.Append(count), window, count);
+  statistics_ = SymbolCounts();
+  history_ = MatchHistory();
+}
+
+std::vector<ParsedRegion> PieceParser::Parse(const uint8_t* bytes, size_t count,
+                                             const std::function<void(size_t bytes)>& onRegion) {
+  const size_t base = search_.End();
+  if (count != 0) std::memcpy(search_.Append(count), bytes, count);
+  std::vector<ParsedRegion> regions;
+  for (size_t p = base; p < search_.End();) {
+    ParsedRegion region = ParseRegion(p, std::min(search_.End(), p + kRegionBytes));
+    p = region.to;
+    region.from -= base;
+    region.to -= base;
+    onRegion(region.to - region.from);
+    regions.push_back(std::move(region));
+  }
+  return regions;
+}
+
+ParsedRegion PieceParser::ParseRegion(size_t from, size_t to) {
+  ParsedRegion region{from, to, {}};
+  if (rangeOnly_) return region;
+  if (statistics_.Total() == 0) prices_.Guess(search_.Data() + from, to - from);
+  region.to = parser_->Parse(search_, from, to, search_.End(), history_, region.tokens);
+  CountTokens(search_.Data(), from, region.tokens, distances_, history_, statistics_);
+  AgeStatistics(statistics_);
+  prices_.Update(statistics_);
+  return region;
+}
+
+}  // namespace vzn::lz
