@@ -121,15 +121,15 @@ class BitReader {
 // The reader's position for a loop that looks at 64 bits at a time, as a
 // bit count into the buffer: a look loads the three words that hold the next
 // 64 bits, with no test, and consuming bits is one addition. The loop calls
-// RefillIfDue after each symbol, before anything else reads the stream: the
-// reader then refills exactly as a cursor's skip would have, since no symbol
-// consumes more than two words and the words kept at a refill cover the
-// looks that reach past the refill point.
+// RefillIfDue every few symbols, before anything else reads the stream: the
+// reader then refills as a cursor's skip would have, at the same point of
+// the stream's reads, since the bits consumed in between are fewer than the
+// kept words hold, and those words cover the looks past the refill point.
 class WideBitCursor {
  public:
   // The bits a loop may consume between two calls of RefillIfDue: its looks
   // must stay inside the buffer.
-  static constexpr uint32_t MOST_BITS_BETWEEN_REFILLS = 64;
+  static constexpr uint32_t MOST_BITS_BETWEEN_REFILLS = 128;
 
   // The next 64 bits of the stream, the next bit in bit 63.
   uint64_t Peek() const {

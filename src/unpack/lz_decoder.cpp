@@ -317,24 +317,31 @@ uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
     uint64_t upcoming = bits.Peek();
     uint32_t used = 0;
     uint32_t entry = (inB ? mainB : mainA).Find(Top32(upcoming));
-    inB = (entry & lz::ENTRY_NEXT_IN_B) != 0;
-    --left;
     if (lz::EntryKindOf(entry) == lz::KIND_LITERAL) {
+      bool matchFollows = false;
       for (;;) {
+        inB = (entry & lz::ENTRY_NEXT_IN_B) != 0;
+        --left;
         window[position++] = uint8_t(lz::EntryValue(entry));
         used += lz::EntryCodeLength(entry);
         upcoming <<= lz::EntryCodeLength(entry);
         // Another code must fit in what is left of the look.
         if (left == 0 || position >= stop || used > 64 - kTableBits) break;
         entry = (inB ? mainB : mainA).Find(Top32(upcoming));
-        if (lz::EntryKindOf(entry) != lz::KIND_LITERAL) break;
-        inB = (entry & lz::ENTRY_NEXT_IN_B) != 0;
-        --left;
+        matchFollows = lz::EntryKindOf(entry) != lz::KIND_LITERAL;
+        if (matchFollows) break;
       }
       bits.Consume(used);
-      bits.RefillIfDue();
-      continue;
+      if (!matchFollows) {
+        bits.RefillIfDue();
+        continue;
+      }
+      // The match's symbol is known already: a fresh look from it on.
+      upcoming = bits.Peek();
+      used = 0;
     }
+    inB = (entry & lz::ENTRY_NEXT_IN_B) != 0;
+    --left;
     uint32_t length, distance;
     const bool decoded = DecodeMatch(entry, upcoming, used, &length, &distance);
     bits.Consume(used);
