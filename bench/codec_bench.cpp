@@ -3,6 +3,7 @@
 // whole corpus file by file, every stream with its checksum verified. The
 // corpus folder comes from VZN_BENCH_CORPUS (bench/make_corpus.sh builds one;
 // bench/run sets it). The "size" counter is packed bytes over corpus bytes.
+// The text and the executables of the corpus also have pairs of their own.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <lzma.h>
@@ -36,41 +37,52 @@ struct Corpus {
   size_t largestFile = 0;
 };
 
+// The whole corpus, or one of the folders that bench/make_corpus.sh makes.
+enum Part { WHOLE, TEXT, EXECUTABLES, PARTS };
+constexpr const char* kPartFolders[PARTS] = {"", "text", "executables"};
+
+Corpus ReadCorpus(Part part) {
+  Corpus loaded;
+  const char* corpusFolder = std::getenv("VZN_BENCH_CORPUS");
+  if (!corpusFolder) return loaded;
+  const std::filesystem::path folder = std::filesystem::path(corpusFolder) / kPartFolders[part];
+  if (!std::filesystem::is_directory(folder)) return loaded;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+    if (item.is_regular_file()) paths.push_back(item.path());
+  std::sort(paths.begin(), paths.end());
+  for (const auto& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    loaded.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    loaded.totalSize += loaded.files.back().size();
+    loaded.largestFile = std::max(loaded.largestFile, loaded.files.back().size());
+  }
+  return loaded;
+}
+
+template <Part P>
 const Corpus& LoadCorpus() {
-  static const Corpus corpus = [] {
-    Corpus loaded;
-    const char* folder = std::getenv("VZN_BENCH_CORPUS");
-    if (!folder) return loaded;
-    std::vector<std::filesystem::path> paths;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
-      if (item.is_regular_file()) paths.push_back(item.path());
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      loaded.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      loaded.totalSize += loaded.files.back().size();
-      loaded.largestFile = std::max(loaded.largestFile, loaded.files.back().size());
-    }
-    return loaded;
-  }();
+  static const Corpus corpus = ReadCorpus(P);
   return corpus;
 }
 
 // False, with the benchmark skipped, when there is nothing to measure.
+template <Part P>
 bool CorpusReady(benchmark::State& state) {
   if (!std::getenv("VZN_BENCH_CORPUS")) {
     state.SkipWithError("VZN_BENCH_CORPUS is not set: point it at a folder made by bench/make_corpus.sh");
     return false;
   }
-  if (LoadCorpus().files.empty()) {
-    state.SkipWithError("the folder in VZN_BENCH_CORPUS holds no files");
+  if (LoadCorpus<P>().files.empty()) {
+    state.SkipWithError("the folder in VZN_BENCH_CORPUS holds no files (or not the part measured)");
     return false;
   }
   return true;
 }
 
+template <Part P>
 void Finish(benchmark::State& state, uint64_t packedSize) {
-  const Corpus& corpus = LoadCorpus();
+  const Corpus& corpus = LoadCorpus<P>();
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalSize));
   state.counters["size"] = double(packedSize) / double(corpus.totalSize);
 }
@@ -93,13 +105,14 @@ struct PackedArchive {
   uint64_t packedSize = 0;
 };
 
+template <Part P>
 const PackedArchive& OurArchive() {
   static const PackedArchive archive = [] {
     PackedArchive packed;
     vzn::LzSettings settings;
     settings.dictionaryCode = kDictionaryCode;
     vzn::LzEncoder encoder(settings);
-    for (const Bytes& file : LoadCorpus().files) {
+    for (const Bytes& file : LoadCorpus<P>().files) {
       // As vzn create asks: the call filter for executable code (the
       // encoder drops it where it does not pass).
       vzn::LzEntryRequest request;
@@ -131,9 +144,10 @@ bool DecodeArchive(const PackedArchive& archive, int32_t& resultCode, vzn::Unpac
   return true;
 }
 
+template <Part P>
 void OursDecode(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  const PackedArchive& archive = OurArchive();
+  if (!CorpusReady<P>(state)) return;
+  const PackedArchive& archive = OurArchive<P>();
   int32_t resultCode = 0;
   vzn::Unpacker unpacker(resultCode);
   if (!unpacker.StartRun()) {
@@ -146,7 +160,7 @@ void OursDecode(benchmark::State& state) {
       break;
     }
   }
-  Finish(state, archive.packedSize);
+  Finish<P>(state, archive.packedSize);
 }
 
 // ---- Theirs: each file compressed once in the opponent's own container
@@ -158,10 +172,10 @@ struct TheirPacked {
   uint64_t packedSize = 0;
 };
 
-template <class Compress>
+template <Part P, class Compress>
 TheirPacked PackEach(Compress compress) {
   TheirPacked packed;
-  for (const Bytes& file : LoadCorpus().files) {
+  for (const Bytes& file : LoadCorpus<P>().files) {
     packed.files.push_back(compress(file));
     packed.packedSize += packed.files.back().size();
   }
@@ -170,9 +184,9 @@ TheirPacked PackEach(Compress compress) {
 
 // Runs decode(packed, original size, destination) over every file; decode
 // is false when the file does not give back its bytes.
-template <class Decode>
+template <Part P, class Decode>
 void DecodeEach(benchmark::State& state, const TheirPacked& packed, Decode decode) {
-  const Corpus& corpus = LoadCorpus();
+  const Corpus& corpus = LoadCorpus<P>();
   Bytes destination(std::max<size_t>(corpus.largestFile, 1));
   for (auto _ : state) {
     for (size_t i = 0; i < packed.files.size(); ++i) {
@@ -183,12 +197,13 @@ void DecodeEach(benchmark::State& state, const TheirPacked& packed, Decode decod
     }
     benchmark::DoNotOptimize(destination.data());
   }
-  Finish(state, packed.packedSize);
+  Finish<P>(state, packed.packedSize);
 }
 
+template <Part P>
 void TheirsZlib(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     Bytes out(compressBound(uLong(file.size())));
     uLongf size = uLongf(out.size());
     out.resize(compress2(out.data(), &size, file.data(), uLong(file.size()), 9) == Z_OK ? size : 0);
@@ -196,7 +211,7 @@ void TheirsZlib(benchmark::State& state) {
   });
   z_stream stream = {};
   inflateInit(&stream);
-  DecodeEach(state, packed, [&stream](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [&stream](const Bytes& in, size_t size, uint8_t* out) {
     inflateReset(&stream);
     stream.next_in = const_cast<Bytef*>(in.data());
     stream.avail_in = uInt(in.size());
@@ -207,9 +222,10 @@ void TheirsZlib(benchmark::State& state) {
   inflateEnd(&stream);
 }
 
+template <Part P>
 void TheirsLibdeflate(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
     Bytes out(libdeflate_zlib_compress_bound(compressor, file.size()));
     out.resize(libdeflate_zlib_compress(compressor, file.data(), file.size(), out.data(), out.size()));
@@ -217,15 +233,16 @@ void TheirsLibdeflate(benchmark::State& state) {
     return out;
   });
   libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-  DecodeEach(state, packed, [decompressor](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [decompressor](const Bytes& in, size_t size, uint8_t* out) {
     return libdeflate_zlib_decompress(decompressor, in.data(), in.size(), out, size, nullptr) == LIBDEFLATE_SUCCESS;
   });
   libdeflate_free_decompressor(decompressor);
 }
 
+template <Part P>
 void TheirsZstd(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     ZSTD_CCtx* context = ZSTD_createCCtx();
     ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, 19);
     ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
@@ -236,15 +253,16 @@ void TheirsZstd(benchmark::State& state) {
     return out;
   });
   ZSTD_DCtx* context = ZSTD_createDCtx();
-  DecodeEach(state, packed, [context](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [context](const Bytes& in, size_t size, uint8_t* out) {
     return ZSTD_decompressDCtx(context, out, size, in.data(), in.size()) == size;
   });
   ZSTD_freeDCtx(context);
 }
 
+template <Part P>
 void TheirsXz(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     // As the xz tool does for a file of known size: no dictionary larger
     // than the file, which spares the decoder a 64 MiB window per file.
     lzma_options_lzma options;
@@ -258,7 +276,7 @@ void TheirsXz(benchmark::State& state) {
     out.resize(result == LZMA_OK ? size : 0);
     return out;
   });
-  DecodeEach(state, packed, [](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [](const Bytes& in, size_t size, uint8_t* out) {
     uint64_t memoryLimit = UINT64_MAX;
     size_t inPosition = 0, outPosition = 0;
     return lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, in.data(), &inPosition, in.size(), out,
@@ -267,13 +285,21 @@ void TheirsXz(benchmark::State& state) {
   });
 }
 
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsZlib)->Name("Theirs/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsLibdeflate)->Name("Theirs/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsZstd)->Name("Theirs/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsXz)->Name("Theirs/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZlib<WHOLE>)->Name("Theirs/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsLibdeflate<WHOLE>)->Name("Theirs/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZstd<WHOLE>)->Name("Theirs/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsXz<WHOLE>)->Name("Theirs/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<TEXT>)->Name("Ours/TextDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsLibdeflate<TEXT>)->Name("Theirs/TextDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<TEXT>)->Name("Ours/TextDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZstd<TEXT>)->Name("Theirs/TextDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<EXECUTABLES>)->Name("Ours/ExecutablesDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsLibdeflate<EXECUTABLES>)->Name("Theirs/ExecutablesDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<EXECUTABLES>)->Name("Ours/ExecutablesDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZstd<EXECUTABLES>)->Name("Theirs/ExecutablesDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
 
 }  // namespace
