@@ -296,9 +296,10 @@ inline bool LzDecoder::MatchAllowed(uint32_t length, uint32_t distance, uint64_t
 // also ends where the window does, so that the loop needs no test for it:
 // the next batch goes on from the window's start. The reader's position
 // stays in registers until the batch ends: nothing in the loop uses the
-// reader otherwise. Each pass takes one look at the next 64 bits of the
-// stream, enough for a whole match or for up to four literals, and lets the
-// reader refill after it, where a skip would have.
+// reader otherwise. A look at the next 64 bits of the stream serves up to
+// four literals or a whole match; a run of literals that meets a match hands
+// its entry on to a fresh look. The reader refills after each pass, at the
+// point of the stream where a skip would have.
 uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
   WideBitCursor bits = reader_.WideCursor();
   uint8_t* const window = window_;
