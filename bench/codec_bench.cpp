@@ -3,6 +3,7 @@
 // whole corpus file by file, every stream with its checksum verified. The
 // corpus folder comes from VZN_BENCH_CORPUS (bench/make_corpus.sh builds one;
 // bench/run sets it). The "size" counter is packed bytes over corpus bytes.
+// The text and the executables of the corpus also have pairs of their own.
 // Two cases of ours stand alone, to follow the speed of one decoder path:
 // the corpus in range-coded blocks only, and the corpus's pictures as the
 // first level with range-coded blocks packs them (most of them in such
@@ -36,54 +37,62 @@ using Bytes = std::vector<uint8_t>;
 
 struct Corpus {
   std::vector<Bytes> files;
-  std::vector<std::string> folders;  // each file's folder, relative to the corpus
   uint64_t totalSize = 0;
   size_t largestFile = 0;
 };
 
+// The whole corpus, or one of the folders that bench/make_corpus.sh makes.
+enum Part { WHOLE, TEXT, EXECUTABLES, PICTURES, PARTS };
+constexpr const char* kPartFolders[PARTS] = {"", "text", "executables", "pictures"};
+
+Corpus ReadCorpus(Part part) {
+  Corpus loaded;
+  const char* corpusFolder = std::getenv("VZN_BENCH_CORPUS");
+  if (!corpusFolder) return loaded;
+  const std::filesystem::path folder = std::filesystem::path(corpusFolder) / kPartFolders[part];
+  if (!std::filesystem::is_directory(folder)) return loaded;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+    if (item.is_regular_file()) paths.push_back(item.path());
+  std::sort(paths.begin(), paths.end());
+  for (const auto& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    loaded.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    loaded.totalSize += loaded.files.back().size();
+    loaded.largestFile = std::max(loaded.largestFile, loaded.files.back().size());
+  }
+  return loaded;
+}
+
+template <Part P>
 const Corpus& LoadCorpus() {
-  static const Corpus corpus = [] {
-    Corpus loaded;
-    const char* folder = std::getenv("VZN_BENCH_CORPUS");
-    if (!folder) return loaded;
-    std::vector<std::filesystem::path> paths;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
-      if (item.is_regular_file()) paths.push_back(item.path());
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      loaded.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      loaded.folders.push_back(std::filesystem::relative(path.parent_path(), folder).string());
-      loaded.totalSize += loaded.files.back().size();
-      loaded.largestFile = std::max(loaded.largestFile, loaded.files.back().size());
-    }
-    return loaded;
-  }();
+  static const Corpus corpus = ReadCorpus(P);
   return corpus;
 }
 
 // False, with the benchmark skipped, when there is nothing to measure.
+template <Part P>
 bool CorpusReady(benchmark::State& state) {
   if (!std::getenv("VZN_BENCH_CORPUS")) {
     state.SkipWithError("VZN_BENCH_CORPUS is not set: point it at a folder made by bench/make_corpus.sh");
     return false;
   }
-  if (LoadCorpus().files.empty()) {
-    state.SkipWithError("the folder in VZN_BENCH_CORPUS holds no files");
+  if (LoadCorpus<P>().files.empty()) {
+    state.SkipWithError("the folder in VZN_BENCH_CORPUS holds no files (or not the part measured)");
     return false;
   }
   return true;
 }
 
-void Finish(benchmark::State& state, uint64_t packedSize, uint64_t unpackedSize) {
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(unpackedSize));
-  state.counters["size"] = double(packedSize) / double(unpackedSize);
+template <Part P>
+void Finish(benchmark::State& state, uint64_t packedSize) {
+  const Corpus& corpus = LoadCorpus<P>();
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalSize));
+  state.counters["size"] = double(packedSize) / double(corpus.totalSize);
 }
 
-void Finish(benchmark::State& state, uint64_t packedSize) { Finish(state, packedSize, LoadCorpus().totalSize); }
-
-// ---- Ours: every file one entry of an archive, through the real unpack step from memory (decode and check the
-// CRC, keep nothing).
+// ---- Ours: every file one entry of a default-level archive, through the
+// real unpack step from memory (decode and check the CRC, keep nothing).
 
 constexpr uint32_t kDictionaryCode = 7;  // 4 MiB
 constexpr uint32_t kVersion = 11;
@@ -98,19 +107,15 @@ struct PackedEntry {
 struct PackedArchive {
   std::vector<PackedEntry> entries;
   uint64_t packedSize = 0;
-  uint64_t unpackedSize = 0;
 };
 
-// The corpus's files in `folder` (all of them when empty), packed with
-// these settings and the benchmark's window.
-PackedArchive PackCorpus(vzn::LzSettings settings, const std::string& folder) {
+// The part's files, packed with these settings and the benchmark's window.
+template <Part P>
+PackedArchive PackCorpus(vzn::LzSettings settings) {
   PackedArchive packed;
   settings.dictionaryCode = kDictionaryCode;
   vzn::LzEncoder encoder(settings);
-  const Corpus& corpus = LoadCorpus();
-  for (size_t i = 0; i < corpus.files.size(); ++i) {
-    if (!folder.empty() && corpus.folders[i] != folder) continue;
-    const Bytes& file = corpus.files[i];
+  for (const Bytes& file : LoadCorpus<P>().files) {
     // As vzn create asks: the call filter for executable code (the
     // encoder drops it where it does not pass).
     vzn::LzEntryRequest request;
@@ -119,15 +124,15 @@ PackedArchive PackCorpus(vzn::LzSettings settings, const std::string& folder) {
     const uint32_t crc =
         file.empty() ? 0xFFFFFFFF : vzn::Crc32Update(0xFFFFFFFF, file.data(), uint32_t(file.size()));
     packed.packedSize += output.packed.size();
-    packed.unpackedSize += file.size();
     packed.entries.push_back({std::move(output.packed), file.size(), crc, output.filterHeaderFlag});
   }
   return packed;
 }
 
 // The default level.
+template <Part P>
 const PackedArchive& OurArchive() {
-  static const PackedArchive archive = PackCorpus(vzn::LzSettings(), "");
+  static const PackedArchive archive = PackCorpus<P>(vzn::LzSettings());
   return archive;
 }
 
@@ -135,7 +140,7 @@ const PackedArchive& RangeCodedArchive() {
   static const PackedArchive archive = [] {
     vzn::LzSettings settings;
     settings.blocks = vzn::LzSettings::Blocks::RangeOnly;
-    return PackCorpus(settings, "");
+    return PackCorpus<WHOLE>(settings);
   }();
   return archive;
 }
@@ -146,7 +151,7 @@ const PackedArchive& PicturesArchive() {
   static const PackedArchive archive = [] {
     vzn::LzSettings settings;
     settings.level = kFirstLevelWithRangeBlocks;
-    return PackCorpus(settings, "pictures");
+    return PackCorpus<PICTURES>(settings);
   }();
   return archive;
 }
@@ -167,13 +172,8 @@ bool DecodeArchive(const PackedArchive& archive, int32_t& resultCode, vzn::Unpac
   return true;
 }
 
-void DecodeOurs(benchmark::State& state, const PackedArchive& (*archiveOf)()) {
-  if (!CorpusReady(state)) return;
-  const PackedArchive& archive = archiveOf();
-  if (archive.unpackedSize == 0) {
-    state.SkipWithError("the corpus holds none of these files");
-    return;
-  }
+template <Part P>
+void DecodeOurs(benchmark::State& state, const PackedArchive& archive) {
   int32_t resultCode = 0;
   vzn::Unpacker unpacker(resultCode);
   if (!unpacker.StartRun()) {
@@ -186,12 +186,19 @@ void DecodeOurs(benchmark::State& state, const PackedArchive& (*archiveOf)()) {
       break;
     }
   }
-  Finish(state, archive.packedSize, archive.unpackedSize);
+  Finish<P>(state, archive.packedSize);
 }
 
-void OursDecode(benchmark::State& state) { DecodeOurs(state, OurArchive); }
-void OursRangeCoded(benchmark::State& state) { DecodeOurs(state, RangeCodedArchive); }
-void OursPictures(benchmark::State& state) { DecodeOurs(state, PicturesArchive); }
+template <Part P>
+void OursDecode(benchmark::State& state) {
+  if (CorpusReady<P>(state)) DecodeOurs<P>(state, OurArchive<P>());
+}
+void OursRangeCoded(benchmark::State& state) {
+  if (CorpusReady<WHOLE>(state)) DecodeOurs<WHOLE>(state, RangeCodedArchive());
+}
+void OursPictures(benchmark::State& state) {
+  if (CorpusReady<PICTURES>(state)) DecodeOurs<PICTURES>(state, PicturesArchive());
+}
 
 // ---- Theirs: each file compressed once in the opponent's own container
 // (with its checksum), decoded from memory into one reused buffer. A file
@@ -202,10 +209,10 @@ struct TheirPacked {
   uint64_t packedSize = 0;
 };
 
-template <class Compress>
+template <Part P, class Compress>
 TheirPacked PackEach(Compress compress) {
   TheirPacked packed;
-  for (const Bytes& file : LoadCorpus().files) {
+  for (const Bytes& file : LoadCorpus<P>().files) {
     packed.files.push_back(compress(file));
     packed.packedSize += packed.files.back().size();
   }
@@ -214,9 +221,9 @@ TheirPacked PackEach(Compress compress) {
 
 // Runs decode(packed, original size, destination) over every file; decode
 // is false when the file does not give back its bytes.
-template <class Decode>
+template <Part P, class Decode>
 void DecodeEach(benchmark::State& state, const TheirPacked& packed, Decode decode) {
-  const Corpus& corpus = LoadCorpus();
+  const Corpus& corpus = LoadCorpus<P>();
   Bytes destination(std::max<size_t>(corpus.largestFile, 1));
   for (auto _ : state) {
     for (size_t i = 0; i < packed.files.size(); ++i) {
@@ -227,12 +234,13 @@ void DecodeEach(benchmark::State& state, const TheirPacked& packed, Decode decod
     }
     benchmark::DoNotOptimize(destination.data());
   }
-  Finish(state, packed.packedSize);
+  Finish<P>(state, packed.packedSize);
 }
 
+template <Part P>
 void TheirsZlib(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     Bytes out(compressBound(uLong(file.size())));
     uLongf size = uLongf(out.size());
     out.resize(compress2(out.data(), &size, file.data(), uLong(file.size()), 9) == Z_OK ? size : 0);
@@ -240,7 +248,7 @@ void TheirsZlib(benchmark::State& state) {
   });
   z_stream stream = {};
   inflateInit(&stream);
-  DecodeEach(state, packed, [&stream](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [&stream](const Bytes& in, size_t size, uint8_t* out) {
     inflateReset(&stream);
     stream.next_in = const_cast<Bytef*>(in.data());
     stream.avail_in = uInt(in.size());
@@ -251,9 +259,10 @@ void TheirsZlib(benchmark::State& state) {
   inflateEnd(&stream);
 }
 
+template <Part P>
 void TheirsLibdeflate(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
     Bytes out(libdeflate_zlib_compress_bound(compressor, file.size()));
     out.resize(libdeflate_zlib_compress(compressor, file.data(), file.size(), out.data(), out.size()));
@@ -261,15 +270,16 @@ void TheirsLibdeflate(benchmark::State& state) {
     return out;
   });
   libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-  DecodeEach(state, packed, [decompressor](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [decompressor](const Bytes& in, size_t size, uint8_t* out) {
     return libdeflate_zlib_decompress(decompressor, in.data(), in.size(), out, size, nullptr) == LIBDEFLATE_SUCCESS;
   });
   libdeflate_free_decompressor(decompressor);
 }
 
+template <Part P>
 void TheirsZstd(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     ZSTD_CCtx* context = ZSTD_createCCtx();
     ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, 19);
     ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
@@ -280,15 +290,16 @@ void TheirsZstd(benchmark::State& state) {
     return out;
   });
   ZSTD_DCtx* context = ZSTD_createDCtx();
-  DecodeEach(state, packed, [context](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [context](const Bytes& in, size_t size, uint8_t* out) {
     return ZSTD_decompressDCtx(context, out, size, in.data(), in.size()) == size;
   });
   ZSTD_freeDCtx(context);
 }
 
+template <Part P>
 void TheirsXz(benchmark::State& state) {
-  if (!CorpusReady(state)) return;
-  static const TheirPacked packed = PackEach([](const Bytes& file) {
+  if (!CorpusReady<P>(state)) return;
+  static const TheirPacked packed = PackEach<P>([](const Bytes& file) {
     // As the xz tool does for a file of known size: no dictionary larger
     // than the file, which spares the decoder a 64 MiB window per file.
     lzma_options_lzma options;
@@ -302,7 +313,7 @@ void TheirsXz(benchmark::State& state) {
     out.resize(result == LZMA_OK ? size : 0);
     return out;
   });
-  DecodeEach(state, packed, [](const Bytes& in, size_t size, uint8_t* out) {
+  DecodeEach<P>(state, packed, [](const Bytes& in, size_t size, uint8_t* out) {
     uint64_t memoryLimit = UINT64_MAX;
     size_t inPosition = 0, outPosition = 0;
     return lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, in.data(), &inPosition, in.size(), out,
@@ -311,14 +322,22 @@ void TheirsXz(benchmark::State& state) {
   });
 }
 
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsZlib)->Name("Theirs/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsLibdeflate)->Name("Theirs/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsZstd)->Name("Theirs/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
-BENCHMARK(OursDecode)->Name("Ours/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
-BENCHMARK(TheirsXz)->Name("Theirs/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZlib<WHOLE>)->Name("Theirs/CorpusDecode_vs_zlib9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsLibdeflate<WHOLE>)->Name("Theirs/CorpusDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZstd<WHOLE>)->Name("Theirs/CorpusDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<WHOLE>)->Name("Ours/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsXz<WHOLE>)->Name("Theirs/CorpusDecode_vs_xz9")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<TEXT>)->Name("Ours/TextDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsLibdeflate<TEXT>)->Name("Theirs/TextDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<TEXT>)->Name("Ours/TextDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZstd<TEXT>)->Name("Theirs/TextDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<EXECUTABLES>)->Name("Ours/ExecutablesDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsLibdeflate<EXECUTABLES>)->Name("Theirs/ExecutablesDecode_vs_libdeflate12")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecode<EXECUTABLES>)->Name("Ours/ExecutablesDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
+BENCHMARK(TheirsZstd<EXECUTABLES>)->Name("Theirs/ExecutablesDecode_vs_zstd19")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursRangeCoded)->Name("Ours/CorpusDecode_range_coded_blocks")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursPictures)->Name("Ours/PicturesDecode")->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 namespace vzn {
 
 class BitReader;
+class WideBitCursor;
 
 // The reader's position, small enough for a decoding loop to keep in
 // registers. Left in the reader, it would be read back from memory after
@@ -90,6 +91,8 @@ class BitReader {
   // A copy of the position for a decoding loop, and its return.
   BitCursor Cursor() const { return cursor_; }
   void Resume(const BitCursor& cursor) { cursor_ = cursor; }
+  inline WideBitCursor WideCursor();
+  inline void Resume(const WideBitCursor& cursor);
 
   // The stream has been read well past the entry's packed data: a second
   // refill found nothing more, so at least a buffer of stale words has been
@@ -101,6 +104,7 @@ class BitReader {
 
  private:
   friend class BitCursor;
+  friend class WideBitCursor;
 
   uint32_t Word(uint32_t index) const { return HostToLe32(words_[index]); }
   // A cursor has reached the refill point: the kept words move to the front
@@ -113,6 +117,56 @@ class BitReader {
   uint32_t emptyRefills_ = 0;
   uint32_t words_[BUFFER_WORDS] = {};
 };
+
+// The reader's position for a loop that looks at 64 bits at a time, as a
+// bit count into the buffer: a look loads the three words that hold the next
+// 64 bits, with no test, and consuming bits is one addition. The loop calls
+// RefillIfDue every few symbols, before anything else reads the stream: the
+// reader then refills as a cursor's skip would have, at the same point of
+// the stream's reads, since the bits consumed in between are fewer than the
+// kept words hold, and those words cover the looks past the refill point.
+class WideBitCursor {
+ public:
+  // The bits a loop may consume between two calls of RefillIfDue: its looks
+  // must stay inside the buffer.
+  static constexpr uint32_t MOST_BITS_BETWEEN_REFILLS = 128;
+
+  // The next 64 bits of the stream, the next bit in bit 63.
+  uint64_t Peek() const {
+    const uint32_t index = position_ >> 5;
+    const uint32_t offset = position_ & 31;
+    const uint64_t pair = uint64_t(reader_->Word(index)) << 32 | reader_->Word(index + 1);
+    return pair << offset | (uint64_t(reader_->Word(index + 2)) << offset) >> 32;
+  }
+  void Consume(uint32_t n) { position_ += n; }
+  void RefillIfDue() {
+    if (position_ < REFILL_BITS) return;
+    reader_->Refill();
+    position_ -= REFILL_BITS;
+  }
+
+ private:
+  friend class BitReader;
+  static constexpr uint32_t REFILL_BITS = BitReader::REFILL_INDEX * 32;
+  static_assert((REFILL_BITS + MOST_BITS_BETWEEN_REFILLS) / 32 + 2 < BitReader::BUFFER_WORDS,
+                "a look past the refill point stays inside the buffer");
+
+  WideBitCursor(BitReader* reader, uint32_t position) : reader_(reader), position_(position) {}
+
+  BitReader* reader_;
+  uint32_t position_;
+};
+
+// A cursor's position is below the refill point, and so is a wide one's
+// when it comes back.
+inline WideBitCursor BitReader::WideCursor() { return WideBitCursor(this, cursor_.index_ * 32 + cursor_.offset_); }
+
+inline void BitReader::Resume(const WideBitCursor& wide) {
+  cursor_.index_ = wide.position_ >> 5;
+  cursor_.offset_ = wide.position_ & 31;
+  cursor_.pair_ = uint64_t(Word(cursor_.index_)) << 32 | Word(cursor_.index_ + 1);
+  cursor_.upcoming_ = cursor_.pair_ << cursor_.offset_;
+}
 
 // The kept words move to the front at a refill, so the pair stays valid.
 // The refill takes no reference to the cursor, which can then stay in

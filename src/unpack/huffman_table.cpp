@@ -93,7 +93,7 @@ bool HuffmanTable::Build() {
       fill = lookup_ + subTable + ((position & belowRoot) >> (rootShift - subBits));
       entries = 1u << (kRootBits + subBits - length);
     }
-    const uint32_t entry = symbol << PrefixLookup::SYMBOL_SHIFT | length;
+    const uint32_t entry = (symbolEntries_ ? symbolEntries_[symbol] : symbol << PrefixLookup::SYMBOL_SHIFT) | length;
     for (uint32_t* const end = fill + entries; fill != end;) *fill++ = entry;
   }
   return true;

@@ -30,25 +30,27 @@ class PrefixLookup {
     return symbol;
   }
 
- private:
-  friend class HuffmanTable;
-
-  // A symbol entry holds the symbol in its high half and its code length in
-  // the low bits, where a shift can take it as it stands. A sub-table entry
-  // holds the sub-table's first entry in its high half, a mark, and the
-  // shift that leaves the sub-table's index bits of a window already
-  // shifted past the root bits.
+  // A symbol entry holds the symbol in its high half (or what the table's
+  // symbol entries say) and its code length in the low bits, where a shift
+  // can take it as it stands. A sub-table entry holds the sub-table's first
+  // entry in its high half, a mark, and the shift that leaves the
+  // sub-table's index bits of a window already shifted past the root bits.
   static constexpr uint32_t SYMBOL_SHIFT = 16;
   static constexpr uint32_t LENGTH_MASK = 0x1F;
   static constexpr uint32_t SUB_TABLE = 0x8000;
 
-  explicit PrefixLookup(const uint32_t* entries) : entries_(entries) {}
-
+  // The symbol entry of the code at the top of window (the next 32 bits of
+  // the stream); its code is not consumed.
   uint32_t Find(uint32_t window) const {
     const uint32_t entry = entries_[window >> (32 - ROOT_BITS)];
     if ((entry & SUB_TABLE) == 0) return entry;
     return entries_[(entry >> SYMBOL_SHIFT) + ((window << ROOT_BITS) >> (entry & LENGTH_MASK))];
   }
+
+ private:
+  friend class HuffmanTable;
+
+  explicit PrefixLookup(const uint32_t* entries) : entries_(entries) {}
 
   const uint32_t* entries_;
 };
@@ -76,6 +78,13 @@ class HuffmanTable {
   uint32_t* Lengths() { return lengths_; }
   const uint32_t* Lengths() const { return lengths_; }
 
+  // What the lookup holds for each symbol instead of the symbol itself
+  // (count values, each with the code length bits and the sub-table mark
+  // clear), so that a decoder finds what a symbol means with its code; then
+  // only Lookup().Find reads the table. The values must outlive the table's
+  // builds; null gives the symbols back.
+  void SetSymbolEntries(const uint32_t* entries) { symbolEntries_ = entries; }
+
   // Builds the lookup; false unless the lengths form a complete code that
   // fits the table. Never writes outside the table.
   bool Build();
@@ -92,6 +101,7 @@ class HuffmanTable {
   uint32_t bits_ = 0;
   uint32_t* lengths_ = nullptr;
   uint32_t* lookup_ = nullptr;
+  const uint32_t* symbolEntries_ = nullptr;
 };
 
 // The three ways the packed stream sends code lengths. Each fills the table's

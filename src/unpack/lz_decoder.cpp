@@ -34,13 +34,25 @@ uint64_t ProgressInterval(int64_t unpackedSize) {
   return interval < kShortestProgressInterval ? kShortestProgressInterval : interval;
 }
 
-uint32_t ReadLengthClass(BitCursor& bits, uint32_t lengthClass) {
-  return lz::LENGTH_BASE[lengthClass] + bits.ReadBits(lz::LENGTH_EXTRA_BITS[lengthClass]);
+// The extra bits of a table entry's symbol follow its code: both leave bits
+// (the next bits of the stream, the next at the top) and are counted in
+// used, and the extra bits come back.
+inline uint32_t TakeExtraBits(uint32_t entry, uint64_t& bits, uint32_t& used) {
+  const uint32_t code = lz::EntryCodeLength(entry);
+  const uint32_t extraBits = lz::EntryExtraBits(entry);
+  const uint64_t afterCode = bits << code;
+  // Two shifts, so that no extra bits shift by 64.
+  const uint32_t extra = uint32_t((afterCode >> 1) >> (63 - extraBits));
+  bits = afterCode << extraBits;
+  used += code + extraBits;
+  return extra;
 }
 
-uint32_t ReadLongLength(BitCursor& bits) {
-  return bits.ReadBits(lz::LONG_LENGTH_BITS) + lz::LONG_LENGTH_BASE;
+inline uint32_t TakeValue(uint32_t entry, uint64_t& bits, uint32_t& used) {
+  return lz::EntryValue(entry) + TakeExtraBits(entry, bits, used);
 }
+
+inline uint32_t Top32(uint64_t bits) { return uint32_t(bits >> 32); }
 
 }  // namespace
 
@@ -54,12 +66,19 @@ LzDecoder::~LzDecoder() {
 
 // The window starts zeroed, so that nothing uninitialised can ever leave it.
 bool LzDecoder::Create() {
-  window_ = static_cast<uint8_t*>(std::calloc(WINDOW_CAPACITY, 1));
+  window_ = static_cast<uint8_t*>(std::calloc(WINDOW_CAPACITY + MATCH_COPY_OVERRUN, 1));
   output_ = static_cast<uint8_t*>(std::malloc(WINDOW_CAPACITY));
-  return window_ && output_ && precode_.Create(lz::PRECODE_SYMBOLS, kPrecodeBits) &&
-         mainA_.Create(lz::MAIN_SYMBOLS, kTableBits) && mainB_.Create(lz::MAIN_SYMBOLS, kTableBits) &&
-         lengths_.Create(lz::LENGTH_SYMBOLS, kTableBits) &&
-         distances_.Create(lz::DISTANCE_SYMBOLS, kTableBits);
+  if (!window_ || !output_ || !precode_.Create(lz::PRECODE_SYMBOLS, kPrecodeBits) ||
+      !mainA_.Create(lz::MAIN_SYMBOLS, kTableBits) || !mainB_.Create(lz::MAIN_SYMBOLS, kTableBits) ||
+      !lengths_.Create(lz::LENGTH_SYMBOLS, kTableBits) || !distances_.Create(lz::DISTANCE_SYMBOLS, kTableBits)) {
+    return false;
+  }
+  mainA_.SetSymbolEntries(mainEntries_);
+  mainB_.SetSymbolEntries(mainEntries_);
+  lz::BuildLengthEntries(lengthEntries_);
+  lengths_.SetSymbolEntries(lengthEntries_);
+  distances_.SetSymbolEntries(distanceEntries_);
+  return true;
 }
 
 void LzDecoder::Run(uint32_t filterHeaderFlag, bool solid, uint32_t dictionarySize) {
@@ -71,6 +90,7 @@ void LzDecoder::Run(uint32_t filterHeaderFlag, bool solid, uint32_t dictionarySi
   }
   dictionarySize_ = dictionarySize;
   lz::BuildDistanceSlots(dictionarySize, &slots_);
+  lz::BuildDistanceEntries(slots_, distanceEntries_);
   blockSymbolsLeft_ = 0;
   idleSteps_ = 0;
   entryFilterActive_ = false;
@@ -179,13 +199,13 @@ bool LzDecoder::ReadPrefixTables() {
   const bool twoTables = reader_.ReadFlag();
   if (symbols == 0) return false;
   bool built;
+  threshold_ = twoTables ? reader_.ReadBits(kThresholdBits) : NO_SECOND_TABLE;
+  lz::BuildMainEntries(threshold_, mainEntries_);
   if (twoTables) {
-    threshold_ = reader_.ReadBits(kThresholdBits);
     built = ReadPlainLengths(precode_, reader_) && ReadPrecodedLengths(precode_, mainA_, reader_) &&
             ReadPrecodedLengths(precode_, mainB_, reader_) && ReadDeltaLengths(lengths_, reader_) &&
             ReadDeltaLengths(distances_, reader_);
   } else {
-    threshold_ = NO_SECOND_TABLE;
     if (!reader_.ReadFlag()) {
       built = ReadPlainLengths(precode_, reader_) && ReadPrecodedLengths(precode_, mainA_, reader_) &&
               ReadPrecodedLengths(precode_, lengths_, reader_) &&
@@ -197,7 +217,7 @@ bool LzDecoder::ReadPrefixTables() {
   }
   if (!built) return false;
   // The first symbol of a block is always decoded with table A.
-  previousSymbol_ = threshold_;
+  nextInB_ = 0;
   blockSymbolsLeft_ = symbols;
   return true;
 }
@@ -211,57 +231,54 @@ void LzDecoder::AdvanceOverRangeBlock(uint32_t n) {
 }
 
 // Lengths and distances come from the packed stream: symbol 309 and distance
-// slots beyond the window's table have no meaning and fail. This and the two
+// slots beyond the window's table have no meaning and fail, with their code
+// consumed. bits holds the next 64 bits of the stream at the match's main
+// symbol: a match takes 62 at most (15 + 14 + 15 + 18). This and the two
 // below run once per match inside the symbol loop, hence inline.
-inline bool LzDecoder::DecodeMatch(uint32_t symbol, BitCursor& bits, uint32_t* length, uint32_t* distance) {
-  if (symbol == lz::SYMBOL_REPEAT_LAST) {
-    *length = lastLength_;
-    *distance = lastDistance_;
-    return true;
-  }
-  if (symbol < lz::SYMBOL_FIRST_SHORT2) {
-    const uint32_t d = history_[(matchCounter_ - symbol) & 3];
-    const uint32_t lengthSymbol = lengths_.Decode(bits);
-    uint32_t l;
-    if (lengthSymbol == lz::LENGTH_SYMBOL_LONG) {
-      l = ReadLongLength(bits);
-    } else {
-      l = ReadLengthClass(bits, lengthSymbol) + 2 + (d >= lz::FIRST_LONGER_DISTANCE) +
-          (d >= lz::SECOND_LONGER_DISTANCE);
+inline bool LzDecoder::DecodeMatch(uint32_t entry, uint64_t& bits, uint32_t& used, uint32_t* length,
+                                   uint32_t* distance) {
+  switch (lz::EntryKindOf(entry)) {
+    case lz::KIND_SHORT2:
+    case lz::KIND_SHORT3:
+      *length = lz::EntryKindOf(entry) == lz::KIND_SHORT2 ? 2 : 3;
+      *distance = TakeValue(entry, bits, used);
+      return true;
+    case lz::KIND_CLASS: {
+      const uint32_t l = TakeValue(entry, bits, used);
+      if (!ReadSlotDistance(bits, used, distance)) return false;
+      *length = l + (*distance >= lz::SECOND_LONGER_DISTANCE);
+      return true;
     }
-    *length = lastLength_ = l;
-    *distance = lastDistance_ = d;
-    return true;
+    case lz::KIND_LONG:
+      *length = TakeValue(entry, bits, used);
+      return ReadSlotDistance(bits, used, distance);
+    case lz::KIND_HISTORY: {
+      const uint32_t d = history_[(matchCounter_ - TakeValue(entry, bits, used)) & 3];
+      const uint32_t lengthEntry = lengths_.Lookup().Find(Top32(bits));
+      uint32_t l = TakeValue(lengthEntry, bits, used);
+      if (lz::EntryKindOf(lengthEntry) == lz::KIND_CLASS) {
+        l += (d >= lz::FIRST_LONGER_DISTANCE) + (d >= lz::SECOND_LONGER_DISTANCE);
+      }
+      *length = lastLength_ = l;
+      *distance = lastDistance_ = d;
+      return true;
+    }
+    case lz::KIND_REPEAT:
+      TakeExtraBits(entry, bits, used);
+      *length = lastLength_;
+      *distance = lastDistance_;
+      return true;
+    default:
+      TakeExtraBits(entry, bits, used);
+      return false;
   }
-  if (symbol < lz::SYMBOL_FIRST_SHORT3) {
-    const uint32_t index = symbol - lz::SYMBOL_FIRST_SHORT2;
-    *length = 2;
-    *distance = lz::SHORT2_BASE[index] + bits.ReadBits(lz::SHORT2_EXTRA_BITS[index]) + 1;
-    return true;
-  }
-  if (symbol < lz::SYMBOL_FIRST_CLASS) {
-    const uint32_t index = symbol - lz::SYMBOL_FIRST_SHORT3;
-    *length = 3;
-    *distance = lz::SHORT3_BASE[index] + bits.ReadBits(lz::SHORT3_EXTRA_BITS[index]) + 1;
-    return true;
-  }
-  if (symbol < lz::SYMBOL_LONG_LENGTH) {
-    const uint32_t l = ReadLengthClass(bits, symbol - lz::SYMBOL_FIRST_CLASS) + 4;
-    if (!ReadSlotDistance(bits, distance)) return false;
-    *length = l + (*distance >= lz::SECOND_LONGER_DISTANCE);
-    return true;
-  }
-  if (symbol == lz::SYMBOL_LONG_LENGTH) {
-    *length = ReadLongLength(bits);
-    return ReadSlotDistance(bits, distance);
-  }
-  return false;
 }
 
-inline bool LzDecoder::ReadSlotDistance(BitCursor& bits, uint32_t* distance) {
-  const uint32_t slot = distances_.Decode(bits);
-  if (slot >= slots_.count) return false;
-  *distance = slots_.base[slot] + bits.ReadBits(slots_.extraBits[slot]) + 1;
+inline bool LzDecoder::ReadSlotDistance(uint64_t& bits, uint32_t& used, uint32_t* distance) {
+  const uint32_t entry = distances_.Lookup().Find(Top32(bits));
+  const uint32_t extra = TakeExtraBits(entry, bits, used);
+  if (lz::EntryKindOf(entry) == lz::KIND_UNDEFINED) return false;
+  *distance = slots_.base[lz::EntryValue(entry)] + extra + 1;
   return true;
 }
 
@@ -279,29 +296,58 @@ inline bool LzDecoder::MatchAllowed(uint32_t length, uint32_t distance, uint64_t
 // also ends where the window does, so that the loop needs no test for it:
 // the next batch goes on from the window's start. The reader's position
 // stays in registers until the batch ends: nothing in the loop uses the
-// reader otherwise.
+// reader otherwise. A look at the next 64 bits of the stream serves up to
+// four literals or a whole match; a run of literals that meets a match hands
+// its entry on to a fresh look. The reader refills after each pass, at the
+// point of the stream where a skip would have.
 uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
-  BitCursor bits = reader_.Cursor();
+  WideBitCursor bits = reader_.WideCursor();
   uint8_t* const window = window_;
   const uint32_t size = dictionarySize_;
   const uint32_t start = position_;
   const uint32_t stop = budget < size - start ? start + uint32_t(budget) : size;
   const PrefixLookup mainA = mainA_.Lookup();
   const PrefixLookup mainB = mainB_.Lookup();
-  const uint32_t threshold = threshold_;
+  // Until the window has been filled once, the bytes past the position are
+  // not yet bytes that a match may read.
+  const uint32_t filled = filled_;
   uint32_t position = start;
-  uint32_t previous = previousSymbol_;
+  uint32_t inB = nextInB_;
   uint32_t left = blockSymbolsLeft_;
   while (left != 0 && position < stop) {
-    const uint32_t symbol = (previous > threshold ? mainB : mainA).Decode(bits);
-    previous = symbol;
-    --left;
-    if (symbol < lz::SYMBOL_REPEAT_LAST) {
-      window[position++] = uint8_t(symbol);
-      continue;
+    uint64_t upcoming = bits.Peek();
+    uint32_t used = 0;
+    uint32_t entry = (inB ? mainB : mainA).Find(Top32(upcoming));
+    if (lz::EntryKindOf(entry) == lz::KIND_LITERAL) {
+      bool matchFollows = false;
+      for (;;) {
+        inB = (entry & lz::ENTRY_NEXT_IN_B) != 0;
+        --left;
+        window[position++] = uint8_t(lz::EntryValue(entry));
+        used += lz::EntryCodeLength(entry);
+        upcoming <<= lz::EntryCodeLength(entry);
+        // Another code must fit in what is left of the look.
+        if (left == 0 || position >= stop || used > 64 - kTableBits) break;
+        entry = (inB ? mainB : mainA).Find(Top32(upcoming));
+        matchFollows = lz::EntryKindOf(entry) != lz::KIND_LITERAL;
+        if (matchFollows) break;
+      }
+      bits.Consume(used);
+      if (!matchFollows) {
+        bits.RefillIfDue();
+        continue;
+      }
+      // The match's symbol is known already: a fresh look from it on.
+      upcoming = bits.Peek();
+      used = 0;
     }
+    inB = (entry & lz::ENTRY_NEXT_IN_B) != 0;
+    --left;
     uint32_t length, distance;
-    if (!DecodeMatch(symbol, bits, &length, &distance) || !MatchAllowed(length, distance, position - start)) {
+    const bool decoded = DecodeMatch(entry, upcoming, used, &length, &distance);
+    bits.Consume(used);
+    bits.RefillIfDue();
+    if (!decoded || !MatchAllowed(length, distance, position - start)) {
       unpacker_.Fail(RESULT_INVALID_DATA);
       break;
     }
@@ -310,13 +356,18 @@ uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
     ++matchCounter_;
     const uint32_t source = (position - distance) & (size - 1);
     if (position + length < size && source + length <= size) {
-      CopyMatchInWindow(window + position, window + source, length);
+      if (source + lz_copy::WORD_BYTES <= position &&
+          filled + (position - start) + length + MATCH_COPY_OVERRUN <= size) {
+        CopyMatchOverrunning(window + position, window + source, length);
+      } else {
+        CopyMatchInWindow(window + position, window + source, length);
+      }
       position += length;
       continue;
     }
     reader_.Resume(bits);
     const uint64_t produced = uint64_t(position - start) + length;
-    return EndBatch(CopyAcrossWindowEnd(position, length, distance), previous, left, produced);
+    return EndBatch(CopyAcrossWindowEnd(position, length, distance), inB, left, produced);
   }
   reader_.Resume(bits);
   const uint64_t produced = position - start;
@@ -324,12 +375,12 @@ uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
     WrapWindow();
     position = 0;
   }
-  return EndBatch(position, previous, left, produced);
+  return EndBatch(position, inB, left, produced);
 }
 
-uint64_t LzDecoder::EndBatch(uint32_t position, uint32_t previous, uint32_t left, uint64_t produced) {
+uint64_t LzDecoder::EndBatch(uint32_t position, uint32_t nextInB, uint32_t left, uint64_t produced) {
   position_ = position;
-  previousSymbol_ = previous;
+  nextInB_ = nextInB;
   blockSymbolsLeft_ = left;
   CountFilled(produced);
   return produced;

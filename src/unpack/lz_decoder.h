@@ -8,6 +8,7 @@
 #include "unpack/delta_filter.h"
 #include "unpack/huffman_table.h"
 #include "unpack/lz_symbols.h"
+#include "unpack/lz_table_entries.h"
 #include "unpack/range_decoder.h"
 
 namespace vzn {
@@ -40,9 +41,9 @@ class LzDecoder {
   void DecodeBlocks();
   void AdvanceOverRangeBlock(uint32_t n);
   uint64_t DecodeSymbols(uint64_t budget);
-  uint64_t EndBatch(uint32_t position, uint32_t previous, uint32_t left, uint64_t produced);
-  bool DecodeMatch(uint32_t symbol, BitCursor& bits, uint32_t* length, uint32_t* distance);
-  bool ReadSlotDistance(BitCursor& bits, uint32_t* distance);
+  uint64_t EndBatch(uint32_t position, uint32_t nextInB, uint32_t left, uint64_t produced);
+  bool DecodeMatch(uint32_t entry, uint64_t& bits, uint32_t& used, uint32_t* length, uint32_t* distance);
+  bool ReadSlotDistance(uint64_t& bits, uint32_t& used, uint32_t* distance);
   bool MatchAllowed(uint32_t length, uint32_t distance, uint64_t produced);
   uint32_t CopyAcrossWindowEnd(uint32_t position, uint32_t length, uint32_t distance);
   void WrapWindow();
@@ -72,6 +73,10 @@ class LzDecoder {
   HuffmanTable mainB_;
   HuffmanTable lengths_;
   HuffmanTable distances_;
+  // What the tables' lookups hold for each symbol.
+  uint32_t mainEntries_[lz::MAIN_SYMBOLS] = {};
+  uint32_t lengthEntries_[lz::LENGTH_SYMBOLS] = {};
+  uint32_t distanceEntries_[lz::DISTANCE_SYMBOLS] = {};
 
   // Carried from entry to entry in a solid run.
   uint32_t lastLength_ = 0;
@@ -87,7 +92,7 @@ class LzDecoder {
   // The current block.
   uint32_t blockSymbolsLeft_ = 0;
   uint32_t threshold_ = 0;       // previous symbols above it choose table B
-  uint32_t previousSymbol_ = 0;
+  uint32_t nextInB_ = 0;         // the previous symbol lay above it
 
   uint32_t dictionarySize_ = 0;
   uint32_t idleSteps_ = 0;        // steps of the entry that produced nothing

@@ -68,4 +68,25 @@ inline void CopyMatchInWindow(uint8_t* to, const uint8_t* from, uint32_t length)
   if (length > stride) lz_copy::CopyBehind(to + stride, to, length - stride);
 }
 
+// Bytes past a match's end that CopyMatchOverrunning may overwrite.
+constexpr uint32_t MATCH_COPY_OVERRUN = 2 * lz_copy::WORD_BYTES;
+
+// For a source at least a word behind the destination, where the bytes just
+// past the match's end are not needed yet: whole words, two at least, with
+// no test of the length for the short matches that most are. Every word read
+// holds final bytes, as in CopyBehind; up to MATCH_COPY_OVERRUN bytes past
+// the end are overwritten, and as many past the source's end are read.
+inline void CopyMatchOverrunning(uint8_t* to, const uint8_t* from, uint32_t length) {
+  uint8_t* const toEnd = to + length;
+  lz_copy::Move<lz_copy::WORD_BYTES>(to, from);
+  lz_copy::Move<lz_copy::WORD_BYTES>(to + lz_copy::WORD_BYTES, from + lz_copy::WORD_BYTES);
+  to += 2 * lz_copy::WORD_BYTES;
+  from += 2 * lz_copy::WORD_BYTES;
+  while (to < toEnd) {
+    lz_copy::Move<lz_copy::WORD_BYTES>(to, from);
+    to += lz_copy::WORD_BYTES;
+    from += lz_copy::WORD_BYTES;
+  }
+}
+
 }  // namespace vzn

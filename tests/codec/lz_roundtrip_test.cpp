@@ -11,6 +11,7 @@
 #include "codec/lz_stream_writer.h"
 #include "pack/encode/lz_encoder.h"
 #include "pack/encode/worker_pool.h"
+#include "unpack/lz_match_copy.h"
 #include "unpack/lz_symbols.h"
 
 namespace vzn {
@@ -333,6 +334,43 @@ TEST(LzRoundTripTest, DataLargerThanTheWindow) {
   for (int level : {1, 6, 9}) {
     SCOPED_TRACE("level " + std::to_string(level));
     RoundTrip(Settings(level, kCode32K), data);
+  }
+}
+
+// After a first lap of random bytes, short copies from close behind, each
+// followed by a copy from almost a window back: the bytes just past a
+// match's end are then read by the next match, and must be final.
+Bytes EchoesFromAWindowBack(uint32_t windowSize, uint32_t seed) {
+  Noise noise(seed);
+  Bytes bytes = RandomBytes(windowSize, seed);
+  while (bytes.size() < 2 * size_t(windowSize)) {
+    for (uint32_t i = 0; i < 8; ++i) bytes.push_back(bytes[bytes.size() - 100]);
+    const uint32_t distance = windowSize - 1 - noise.Below(2 * lz_copy::WORD_BYTES);
+    for (uint32_t i = 0; i < 24; ++i) bytes.push_back(bytes[bytes.size() - distance]);
+    for (uint32_t i = 0; i < 4; ++i) bytes.push_back(uint8_t(noise.Next()));
+  }
+  return bytes;
+}
+
+TEST(LzRoundTripTest, MatchesFromAlmostAWindowBack) {
+  for (int level : {1, 6}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    RoundTrip(Settings(level, kCode32K), EchoesFromAWindowBack(32768, 43));
+  }
+}
+
+// Entries that end at every byte up to 64 before and after the end of the
+// window's first and second lap: the batch that reaches the window's end,
+// and matches that may overrun their end only in the first lap.
+TEST(LzRoundTripTest, EntriesEndingAroundTheWindowEnd) {
+  const uint32_t windowSize = 32768;
+  const Bytes data = Concat({Text(windowSize, 41), CallsToFewTargets(windowSize + 64, 42)});
+  for (uint32_t lap : {1u, 2u}) {
+    for (int32_t offset = -64; offset <= 64; ++offset) {
+      SCOPED_TRACE(::testing::Message() << "lap " << lap << " offset " << offset);
+      const size_t size = size_t(int64_t(lap * windowSize) + offset);
+      RoundTrip(Settings(6, kCode32K), Bytes(data.begin(), data.begin() + int64_t(size)));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
@@ -116,6 +117,95 @@ TEST(BitReaderTest, RefillsWhenThePositionEntersTheKeptWords) {
   for (position += 1; position + 32 <= first.size() * 8; position += 32) {
     ASSERT_EQ(bits.Window(), ReferenceWindow(plain, position)) << "bit " << position;
     bits.Skip(32);
+  }
+}
+
+// The next 64 bits at position p.
+uint64_t ReferenceLook(const Bytes& bytes, uint64_t position) {
+  return uint64_t(ReferenceWindow(bytes, position)) << 32 | ReferenceWindow(bytes, position + 32);
+}
+
+// A symbol loop's wide look: every look between steps of up to 64 bits sees
+// the stream, across refills, and the reader goes on where the wide cursor
+// ended.
+TEST(BitReaderTest, WideCursorMatchesReferenceAcrossRefills) {
+  const Bytes plain = testing_bytes::RandomBytes(70000, 17);
+  UnpackHarness harness;
+  ASSERT_TRUE(harness.Ready());
+  BitReader& bits = StartReader(harness, plain);
+  std::mt19937 generator(19);
+  const uint64_t end = plain.size() * 8 - 64 * 70;
+  for (uint64_t position = 0; position <= end;) {
+    WideBitCursor wide = bits.WideCursor();
+    const uint32_t steps = generator() % 64;
+    for (uint32_t i = 0; i < steps; ++i) {
+      ASSERT_EQ(wide.Peek(), ReferenceLook(plain, position)) << "bit " << position;
+      const uint32_t n = generator() % (WideBitCursor::MOST_BITS_BETWEEN_REFILLS + 1);
+      wide.Consume(n);
+      wide.RefillIfDue();
+      position += n;
+    }
+    bits.Resume(wide);
+    ASSERT_EQ(bits.Window(), ReferenceWindow(plain, position)) << "bit " << position;
+    const uint32_t n = generator() % 33;
+    bits.Skip(n);
+    position += n;
+  }
+}
+
+// The wide cursor refills at the same bit as a skip, so that a volume
+// switch comes at the same point of the entry.
+TEST(BitReaderTest, WideCursorRefillsWhereASkipWould) {
+  UnpackHarness harness;
+  ASSERT_TRUE(harness.Ready());
+  const Bytes plain = testing_bytes::RandomBytes(BitReader::FILL_BYTES + BitReader::REFILL_BYTES + 64, 5);
+  const Bytes first(plain.begin(), plain.end() - 64);
+  harness.AddPart(Bytes(plain.end() - 64, plain.end()), 0, 0, false);
+  harness.host.continuation = 1;
+  BitReader& bits = StartReader(harness, first);
+  const uint64_t refillPoint = uint64_t(BitReader::REFILL_INDEX) * 32;
+  WideBitCursor wide = bits.WideCursor();
+  for (uint64_t position = 0; position + 1 < refillPoint; position += 64) {
+    wide.Consume(uint32_t(std::min<uint64_t>(64, refillPoint - 1 - position)));
+    wide.RefillIfDue();
+  }
+  EXPECT_EQ(harness.host.switches, 0);
+  EXPECT_EQ(wide.Peek(), ReferenceLook(plain, refillPoint - 1));
+  wide.Consume(1);
+  wide.RefillIfDue();
+  EXPECT_EQ(harness.host.switches, 1);
+  for (uint64_t position = refillPoint; position + 64 <= first.size() * 8; position += 64) {
+    ASSERT_EQ(wide.Peek(), ReferenceLook(plain, position)) << "bit " << position;
+    wide.Consume(64);
+    wide.RefillIfDue();
+  }
+}
+
+// Streams that end at every byte up to 64 before and after a refill's
+// boundary, read past their end: the wide cursor sees what skips see, the
+// stale words beyond a short read included.
+TEST(BitReaderTest, WideCursorAndSkipsAgreeWhereTheStreamEnds) {
+  const Bytes plain = testing_bytes::RandomBytes(BitReader::FILL_BYTES + 2 * BitReader::REFILL_BYTES, 23);
+  for (uint32_t boundary : {BitReader::FILL_BYTES, BitReader::FILL_BYTES + BitReader::REFILL_BYTES}) {
+    for (int32_t offset = -64; offset <= 64; ++offset) {
+      SCOPED_TRACE(::testing::Message() << "end " << boundary << " + " << offset);
+      const Bytes packed(plain.begin(), plain.begin() + int32_t(boundary) + offset);
+      UnpackHarness skipping;
+      UnpackHarness looking;
+      ASSERT_TRUE(skipping.Ready() && looking.Ready());
+      BitReader& bits = StartReader(skipping, packed);
+      WideBitCursor wide = StartReader(looking, packed).WideCursor();
+      std::mt19937 generator(boundary + uint32_t(offset));
+      const uint64_t end = (uint64_t(boundary) + BitReader::REFILL_BYTES) * 8;
+      for (uint64_t position = 0; position < end;) {
+        ASSERT_EQ(uint32_t(wide.Peek() >> 32), bits.Window()) << "bit " << position;
+        const uint32_t n = generator() % 33;
+        bits.Skip(n);
+        wide.Consume(n);
+        wide.RefillIfDue();
+        position += n;
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,24 @@ TEST(LzMatchCopyTest, SourceAheadOrOnTheDestination) {
       CopyByteByByte(expected.data() + kTo, expected.data() + kTo + ahead, length);
       CopyMatchInWindow(actual.data() + kTo, actual.data() + kTo + ahead, length);
       ASSERT_EQ(actual, expected);
+    }
+  }
+}
+
+// From a word back on, the overrunning copy gives the bytes of a
+// byte-by-byte copy, and changes nothing beyond its allowance.
+TEST(LzMatchCopyTest, OverrunningCopyGivesTheBytesOfAByteByByteCopy) {
+  for (uint32_t distance = lz_copy::WORD_BYTES; distance <= 40; ++distance) {
+    for (uint32_t length = 0; length <= 40; ++length) {
+      SCOPED_TRACE(::testing::Message() << "distance " << distance << " length " << length);
+      Bytes expected = Numbered(kTo + 64);
+      Bytes actual = expected;
+      CopyByteByByte(expected.data() + kTo, expected.data() + kTo - distance, length);
+      CopyMatchOverrunning(actual.data() + kTo, actual.data() + kTo - distance, length);
+      const uint32_t end = kTo + length;
+      ASSERT_TRUE(std::equal(actual.begin(), actual.begin() + end, expected.begin()));
+      const uint32_t untouched = end + MATCH_COPY_OVERRUN;
+      ASSERT_TRUE(std::equal(actual.begin() + untouched, actual.end(), expected.begin() + untouched));
     }
   }
 }
