@@ -38,9 +38,7 @@ struct LzEncoder::State {
         distances(dictionarySize),
         prices(distances),
         search(plan.finder, dictionarySize, kBufferBeyondWindow) {
-    parser = plan.optimalPasses != 0 ? lz::MakeOptimalParser(prices, statistics, distances,
-                                                             plan.optimalPasses, plan.finder.niceLength)
-                                     : lz::MakeLazyParser(prices, distances, plan.lazySteps, plan.finder.niceLength);
+    parser = lz::MakeParser(plan, prices, statistics, distances);
   }
 
   void StartRun() {
@@ -53,7 +51,8 @@ struct LzEncoder::State {
   void ParseUpTo(size_t end, BitWriter& writer, LzEntryOutput& output);
   lz::RegionContext Context() const {
     const bool rangeBlocks = plan.rangeBlocks && settings.blocks == LzSettings::Blocks::Auto;
-    return {search.Data(), search.RunOffset(), dictionarySize, distances, settings.headerForm, rangeBlocks};
+    return {search.Data(), search.RunOffset(), dictionarySize, distances, settings.headerForm, rangeBlocks,
+            plan.blocks};
   }
 
   const LzSettings settings;

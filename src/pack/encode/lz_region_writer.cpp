@@ -111,8 +111,7 @@ std::vector<Stretch> ChooseStretches(const RegionContext& context, size_t from,
 void FlushSymbols(BitWriter& writer, const RegionContext& context, std::vector<CodedSymbol>& symbols,
                   SymbolCounts& statistics, LzEntryOutput& output) {
   if (symbols.empty()) return;
-  WritePrefixBlocks(writer, symbols, context.headerForm, output);
-  for (const CodedSymbol& symbol : symbols) statistics.Add(symbol);
+  WritePrefixBlocks(writer, symbols, context.headerForm, context.blocks, statistics, output);
   symbols.clear();
 }
 
@@ -124,6 +123,7 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
   std::vector<Stretch> stretches;
   if (context.rangeBlocks) stretches = ChooseStretches(context, from, tokens, history);
   std::vector<CodedSymbol> symbols;
+  symbols.reserve(tokens.size());  // a symbol per token, but for the rare match that no symbol carries
   auto next = stretches.begin();
   size_t p = from;
   for (size_t t = 0; t < tokens.size();) {
