@@ -19,6 +19,10 @@ constexpr uint32_t MAX_BLOCK_SYMBOLS = (1u << 15) - 1;
 struct BlockEffort {
   uint32_t pieceSymbols = 4096;  // cuts fall between pieces of this many symbols
   bool twoTables = true;         // the two-table form is tried (unless forced anyway)
+  // When not 0, a region's symbols are written in batches of this many (a
+  // batch ends a block), so that they stay in the cache from coding to
+  // writing; else all at once, so that cuts can fall anywhere.
+  uint32_t batchSymbols = 0;
 };
 
 // Header forms, in the order of LzEntryOutput::headerForms.

@@ -17,6 +17,7 @@ struct LevelRow {
   bool rangeBlocks;
   uint32_t pieceSymbols;
   bool twoTables;
+  bool batched;  // blocks of pieceSymbols, written as they fill
 };
 
 constexpr MatchFinderSettings::Kind kRows = MatchFinderSettings::Kind::HashRows;
@@ -35,16 +36,16 @@ constexpr LevelPlan::Parsing kOptimal = LevelPlan::Parsing::Optimal;
 // of prefix-coded ones, so only the levels that put size first use them.
 constexpr LevelRow kLevels[9] = {
     // parsing, finder, depth, nice length, lazy steps, optimal passes, range blocks,
-    // block pieces, two tables tried
-    {kFast, kRows, 0, 0, 0, 0, false, 16384, false},
-    {kLazy, kRows, 8, 24, 0, 0, false, 4096, true},
-    {kLazy, kRows, 8, 32, 1, 0, false, 4096, true},
-    {kLazy, kRows, 10, 48, 1, 0, false, 4096, true},
-    {kLazy, kRows, 12, 64, 1, 0, false, 4096, true},
-    {kLazy, kRows, 12, 128, 1, 0, false, 4096, true},
-    {kOptimal, kTrees, 24, 48, 0, 1, true, 4096, true},
-    {kOptimal, kTrees, 48, 64, 0, 1, true, 4096, true},
-    {kOptimal, kTrees, 96, 96, 0, 2, true, 4096, true},
+    // block pieces, two tables tried, batched
+    {kFast, kRows, 0, 0, 0, 0, false, 16384, false, true},
+    {kLazy, kRows, 8, 24, 0, 0, false, 4096, true, false},
+    {kLazy, kRows, 8, 32, 1, 0, false, 4096, true, false},
+    {kLazy, kRows, 10, 48, 1, 0, false, 4096, true, false},
+    {kLazy, kRows, 12, 64, 1, 0, false, 4096, true, false},
+    {kLazy, kRows, 12, 128, 1, 0, false, 4096, true, false},
+    {kOptimal, kTrees, 24, 48, 0, 1, true, 4096, true, false},
+    {kOptimal, kTrees, 48, 64, 0, 1, true, 4096, true, false},
+    {kOptimal, kTrees, 96, 96, 0, 2, true, 4096, true, false},
 };
 
 }  // namespace
@@ -59,7 +60,7 @@ LevelPlan PlanForLevel(int level) {
   plan.lazySteps = row.lazySteps;
   plan.optimalPasses = row.optimalPasses;
   plan.rangeBlocks = row.rangeBlocks;
-  plan.blocks = {row.pieceSymbols, row.twoTables};
+  plan.blocks = {row.pieceSymbols, row.twoTables, row.batched ? row.pieceSymbols : 0};
   return plan;
 }
 

@@ -123,7 +123,8 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
   std::vector<Stretch> stretches;
   if (context.rangeBlocks) stretches = ChooseStretches(context, from, tokens, history);
   std::vector<CodedSymbol> symbols;
-  symbols.reserve(tokens.size());  // a symbol per token, but for the rare match that no symbol carries
+  // A symbol per token, but for the rare match that no symbol carries.
+  symbols.reserve(context.blocks.batchSymbols != 0 ? context.blocks.batchSymbols + LONGEST_MATCH : tokens.size());
   auto next = stretches.begin();
   size_t p = from;
   for (size_t t = 0; t < tokens.size();) {
@@ -138,6 +139,8 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
     }
     CodeToken(context.data, p, tokens[t], context.distances, history, symbols);
     p += TokenBytes(tokens[t++]);
+    if (context.blocks.batchSymbols != 0 && symbols.size() >= context.blocks.batchSymbols)
+      FlushSymbols(writer, context, symbols, statistics, output);
   }
   FlushSymbols(writer, context, symbols, statistics, output);
 }
