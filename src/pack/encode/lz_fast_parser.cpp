@@ -1,8 +1,9 @@
-// The fastest level's parse: one candidate per position, the newest
-// position of its 4-byte hash in a small table, taken greedily; the newest
-// repeated distance is tried first, as its symbol is the cheapest. Where no
-// match turns up for a while the parse strides over positions, so that
-// incompressible stretches cost little time and barely any size.
+// The fastest levels' parse: one candidate per position, the newest
+// position of its 4-byte hash in a small table, taken greedily or with one
+// lazy step; the newest repeated distance is tried first, as its symbol is
+// the cheapest. Where no match turns up for a while the parse strides over
+// positions, so that incompressible stretches cost little time and barely
+// any size.
 #include <algorithm>
 #include <cstring>
 
@@ -29,8 +30,8 @@ uint32_t Load32(const uint8_t* bytes) {
 
 class FastParser : public Parser {
  public:
-  FastParser(const LzPrices& prices, const DistanceCoder& distances)
-      : prices_(prices), distances_(distances), heads_(size_t{1} << kHashBits, 0) {}
+  FastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy)
+      : prices_(prices), distances_(distances), lazy_(lazy), heads_(size_t{1} << kHashBits, 0) {}
 
   size_t Parse(SearchBuffer& search, size_t from, size_t to, size_t limit, const MatchHistory& start,
                std::vector<Token>& tokens) override {
@@ -46,6 +47,14 @@ class FastParser : public Parser {
         continue;
       }
       misses = 0;
+      // Lazily, a literal first when the match one byte on is longer by two.
+      while (lazy_ && p + 1 < to && limit - (p + 1) >= kReadBytes) {
+        const Token later = MatchAt(search, p + 1, limit, history);
+        if (later.length < match.length + 2) break;
+        tokens.push_back({0, 0});
+        ++p;
+        match = later;
+      }
       // Literals just before the match that it covers as well.
       while (p > from && !tokens.empty() && tokens.back().length == 0 && match.distance < p &&
              data[p - 1] == data[p - 1 - match.distance] && match.length < LONGEST_MATCH) {
@@ -104,13 +113,14 @@ class FastParser : public Parser {
 
   const LzPrices& prices_;
   const DistanceCoder& distances_;
+  const bool lazy_;
   std::vector<uint32_t> heads_;
 };
 
 }  // namespace
 
-std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder& distances) {
-  return std::make_unique<FastParser>(prices, distances);
+std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy) {
+  return std::make_unique<FastParser>(prices, distances, lazy);
 }
 
 }  // namespace vzn::lz

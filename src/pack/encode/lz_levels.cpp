@@ -26,22 +26,30 @@ constexpr LevelPlan::Parsing kFast = LevelPlan::Parsing::Fast;
 constexpr LevelPlan::Parsing kLazy = LevelPlan::Parsing::Lazy;
 constexpr LevelPlan::Parsing kOptimal = LevelPlan::Parsing::Optimal;
 
-// Measured on a mix of executables, libraries, text and pictures: the lazy
-// levels take hash rows (a dozen candidates at most), which lose about 1%
-// against chains of depth 32 and run twice as fast or more on a large window
-// (a chain misses the cache at every step); a second lazy step makes logs 5%
-// smaller but costs a quarter more time; the optimal ones lose when a match
-// shorter than about 64 bytes is taken without a choice. Range-coded blocks
+// Measured on a mix of executables, libraries, text and pictures: hash
+// rows cost about the same at every depth (entering each position in the
+// two small tables and a row is most of it), so the two fastest levels
+// keep one hashed candidate per position instead and run three times as
+// fast for a tenth more size; with one lazy step it costs no more time.
+// The fastest also writes fixed blocks with one table, each as it fills.
+// The lazy levels take hash rows (a dozen candidates at most), which lose
+// about 1% against chains of depth 32 and run twice as fast or more on a
+// large window (a chain misses the cache at every step); a second lazy step
+// makes logs 5% smaller but costs a quarter more time; the optimal ones
+// lose when a match shorter than about 64 bytes is taken without a choice,
+// and a second pass saves a quarter percent for a quarter more time.
+// Deeper trees, longer nice lengths, a third pass, finer block cuts and
+// more two-table thresholds each save less than 0.03%. Range-coded blocks
 // make noisy pictures a third smaller but decode at a quarter of the speed
 // of prefix-coded ones, so only the levels that put size first use them.
 constexpr LevelRow kLevels[9] = {
     // parsing, finder, depth, nice length, lazy steps, optimal passes, range blocks,
     // block pieces, two tables tried, batched
-    {kFast, kRows, 0, 0, 0, 0, false, 16384, false, true},
-    {kLazy, kRows, 8, 24, 0, 0, false, 4096, true, false},
-    {kLazy, kRows, 8, 32, 1, 0, false, 4096, true, false},
+    {kFast, kRows, 0, 0, 1, 0, false, 16384, false, true},
+    {kFast, kRows, 0, 0, 1, 0, false, 4096, true, false},
+    {kLazy, kRows, 4, 16, 0, 0, false, 4096, true, false},
+    {kLazy, kRows, 4, 16, 1, 0, false, 4096, true, false},
     {kLazy, kRows, 10, 48, 1, 0, false, 4096, true, false},
-    {kLazy, kRows, 12, 64, 1, 0, false, 4096, true, false},
     {kLazy, kRows, 12, 128, 1, 0, false, 4096, true, false},
     {kOptimal, kTrees, 24, 48, 0, 1, true, 4096, true, false},
     {kOptimal, kTrees, 48, 64, 0, 1, true, 4096, true, false},
@@ -68,7 +76,7 @@ std::unique_ptr<Parser> MakeParser(const LevelPlan& plan, const LzPrices& prices
                                    const DistanceCoder& distances) {
   switch (plan.parsing) {
     case LevelPlan::Parsing::Fast:
-      return MakeFastParser(prices, distances);
+      return MakeFastParser(prices, distances, plan.lazySteps != 0);
     case LevelPlan::Parsing::Lazy:
       break;
     case LevelPlan::Parsing::Optimal:

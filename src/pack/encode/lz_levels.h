@@ -16,11 +16,12 @@ class DistanceCoder;
 struct SymbolCounts;
 
 struct LevelPlan {
-  // Fast: one hashed candidate per position, greedy, the finder unused.
+  // Fast: one hashed candidate per position (lazy when lazySteps is not
+  // 0), the finder unused.
   enum class Parsing { Fast, Lazy, Optimal };
   Parsing parsing = Parsing::Lazy;
   MatchFinderSettings finder;
-  uint32_t lazySteps = 0;      // 0 greedy; for lazy parsing
+  uint32_t lazySteps = 0;      // 0 greedy; for fast and lazy parsing
   uint32_t optimalPasses = 0;  // for optimal parsing
   bool rangeBlocks = true;
   BlockEffort blocks;

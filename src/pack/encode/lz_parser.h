@@ -31,8 +31,9 @@ class Parser {
                        const MatchHistory& history, std::vector<Token>& tokens) = 0;
 };
 
-// Greedy over one hashed candidate per position, with no match finder.
-std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder& distances);
+// One hashed candidate per position, with no match finder; greedy, or
+// lazy by one step.
+std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy);
 // Greedy when lazySteps is 0; otherwise a match shorter than niceLength
 // waits for a better one that starts up to lazySteps bytes later.
 std::unique_ptr<Parser> MakeLazyParser(const LzPrices& prices, const DistanceCoder& distances,
