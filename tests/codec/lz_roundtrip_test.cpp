@@ -181,6 +181,37 @@ TEST(LzRoundTripTest, EveryLevelDecodesAndCompresses) {
   }
 }
 
+// Each level parses in its own way (one hashed candidate, hash rows with
+// lazy steps, trees with optimal parsing): every one on the inputs that
+// reach the edges of a parse.
+TEST(LzRoundTripTest, EveryLevelOnEveryKindOfInput) {
+  Bytes incompressibleThenRepeated = RandomBytes(70000, 30);
+  incompressibleThenRepeated.insert(incompressibleThenRepeated.end(), incompressibleThenRepeated.begin(),
+                                    incompressibleThenRepeated.begin() + 20000);
+  const struct {
+    const char* name;
+    Bytes data;
+    uint32_t code;
+  } inputs[] = {
+      {"one byte", {0x41}, kCode4M},
+      {"five bytes", {1, 2, 3, 1, 2}, kCode4M},
+      {"a short run", Bytes(9, 7), kCode4M},
+      {"incompressible", RandomBytes(100000, 31), kCode4M},
+      {"incompressible, then repeated", incompressibleThenRepeated, kCode4M},
+      {"a long run", Bytes(300000, 0xAB), kCode4M},
+      {"text", Text(80000, 32), kCode4M},
+      {"executable-like", CallsToFewTargets(60000, 33), kCode4M},
+      {"records", Records(2000, 34), kCode4M},
+      {"larger than the window", Concat({Text(50000, 35), RandomBytes(20000, 36), Text(50000, 35)}), kCode32K},
+  };
+  for (int level = 1; level <= 9; ++level) {
+    for (const auto& input : inputs) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", " + input.name);
+      RoundTrip(Settings(level, input.code), input.data);
+    }
+  }
+}
+
 TEST(LzRoundTripTest, HigherLevelsAreSmaller) {
   const size_t fast = RoundTrip(Settings(1), MixedData()).output.packed.size();
   const size_t normal = RoundTrip(Settings(6), MixedData()).output.packed.size();

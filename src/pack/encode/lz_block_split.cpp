@@ -7,10 +7,6 @@
 namespace vzn::lz {
 namespace {
 
-// Candidate blocks are whole pieces of this many symbols, merged while the
-// merged block costs less than the two apart.
-constexpr uint32_t kPieceSymbols = 4096;
-
 uint64_t TableBits(const std::vector<uint32_t>& counts) {
   const CodeLengths lengths = LimitedCodeLengths(counts, 15);
   return CodedBits(counts, lengths) + DeltaLengthsCost(lengths);
@@ -22,17 +18,27 @@ uint64_t EstimatedBlockBits(const SymbolCounts& counts) {
   return TableBits(counts.main) + TableBits(counts.length) + TableBits(counts.distance);
 }
 
-std::vector<uint32_t> SplitIntoBlocks(const CodedSymbol* symbols, size_t count, uint32_t maxBlockSymbols) {
+// Candidate blocks are whole pieces, merged while the merged block costs
+// less than the two apart.
+std::vector<uint32_t> SplitIntoBlocks(const CodedSymbol* symbols, size_t count, uint32_t pieceSymbols,
+                                      uint32_t maxBlockSymbols) {
   std::vector<uint32_t> sizes;
-  const uint32_t piece = std::min(kPieceSymbols, maxBlockSymbols);
+  const uint32_t piece = std::min(pieceSymbols, maxBlockSymbols);
   size_t start = 0;
   while (start < count) {
     uint32_t size = uint32_t(std::min<size_t>(piece, count - start));
-    SymbolCounts block = CountSymbols(symbols + start, size);
-    uint64_t blockBits = EstimatedBlockBits(block);
+    // Counted only once a merge is possible at all.
+    SymbolCounts block;
+    uint64_t blockBits = 0;
+    bool counted = false;
     while (start + size < count) {
       const uint32_t next = uint32_t(std::min<size_t>(piece, count - start - size));
       if (size + next > maxBlockSymbols) break;
+      if (!counted) {
+        block = CountSymbols(symbols + start, size);
+        blockBits = EstimatedBlockBits(block);
+        counted = true;
+      }
       SymbolCounts added = CountSymbols(symbols + start + size, next);
       const uint64_t addedBits = EstimatedBlockBits(added);
       added.Add(block);

@@ -13,7 +13,9 @@ namespace vzn::lz {
 // sent in delta coding (extra bits left out: no cut changes them).
 uint64_t EstimatedBlockBits(const SymbolCounts& counts);
 
-// The sizes of the blocks, in order; each at most MAX_BLOCK_SYMBOLS.
-std::vector<uint32_t> SplitIntoBlocks(const CodedSymbol* symbols, size_t count, uint32_t maxBlockSymbols);
+// The sizes of the blocks, in order, each at most maxBlockSymbols; cuts
+// fall between pieces of pieceSymbols.
+std::vector<uint32_t> SplitIntoBlocks(const CodedSymbol* symbols, size_t count, uint32_t pieceSymbols,
+                                      uint32_t maxBlockSymbols);
 
 }  // namespace vzn::lz

@@ -124,6 +124,7 @@ void WriteSymbols(BitWriter& writer, const CodedSymbol* symbols, uint32_t count,
     const CodedSymbol& symbol = symbols[i];
     (twoTables && previous > tables.threshold ? mainB : mainA).Put(writer, symbol.main);
     previous = symbol.main;
+    if (symbol.main < SYMBOL_REPEAT_LAST) continue;  // a literal is its symbol alone
     if (HasLengthSymbol(symbol.main)) lengths.Put(writer, symbol.lengthSymbol);
     writer.WriteBits(symbol.lengthExtra, symbol.lengthBits);
     if (HasDistanceSlot(symbol.main)) distances.Put(writer, symbol.distanceSlot);
@@ -132,14 +133,14 @@ void WriteSymbols(BitWriter& writer, const CodedSymbol* symbols, uint32_t count,
 }
 
 void WriteBlock(BitWriter& writer, const CodedSymbol* symbols, uint32_t count, LzSettings::HeaderForm forced,
-                LzEntryOutput& output) {
+                bool tryTwoTables, LzEntryOutput& output) {
   const SymbolCounts counts = CountSymbols(symbols, count);
   BlockTables tables;
   tables.main = LimitedCodeLengths(counts.main, kMaxCodeBits);
   tables.length = LimitedCodeLengths(counts.length, kMaxCodeBits);
   tables.distance = LimitedCodeLengths(counts.distance, kMaxCodeBits);
   tables.mainBits = CodedBits(counts.main, tables.main);
-  if (forced == LzSettings::HeaderForm::Auto || forced == LzSettings::HeaderForm::TwoTables) {
+  if ((forced == LzSettings::HeaderForm::Auto && tryTwoTables) || forced == LzSettings::HeaderForm::TwoTables) {
     ChooseTwoTables(symbols, count, tables);
   }
   const HeaderForm form = ChooseForm(tables, forced);
@@ -152,10 +153,10 @@ void WriteBlock(BitWriter& writer, const CodedSymbol* symbols, uint32_t count, L
 }  // namespace
 
 void WritePrefixBlocks(BitWriter& writer, const std::vector<CodedSymbol>& symbols,
-                       LzSettings::HeaderForm forced, LzEntryOutput& output) {
+                       LzSettings::HeaderForm forced, const BlockEffort& effort, LzEntryOutput& output) {
   size_t start = 0;
-  for (uint32_t size : SplitIntoBlocks(symbols.data(), symbols.size(), MAX_BLOCK_SYMBOLS)) {
-    WriteBlock(writer, symbols.data() + start, size, forced, output);
+  for (uint32_t size : SplitIntoBlocks(symbols.data(), symbols.size(), effort.pieceSymbols, MAX_BLOCK_SYMBOLS)) {
+    WriteBlock(writer, symbols.data() + start, size, forced, effort.twoTables, output);
     start += size;
   }
 }

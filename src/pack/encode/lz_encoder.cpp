@@ -55,6 +55,7 @@ struct LzEncoder::State {
         pieceBytes(RoundedPiece(chosen.pieceBytes, dictionarySize)),
         distances(dictionarySize),
         rangeBlocks(lz::PlanForLevel(chosen.level).rangeBlocks && chosen.blocks == LzSettings::Blocks::Auto),
+        blockEffort(lz::PlanForLevel(chosen.level).blocks),
         ownPool(given ? nullptr : std::make_unique<WorkerPool>(1)),
         pool(given ? *given : *ownPool),
         // Enough for every thread to parse a piece while the oldest is written.
@@ -73,6 +74,7 @@ struct LzEncoder::State {
   const size_t pieceBytes;
   const lz::DistanceCoder distances;
   const bool rangeBlocks;
+  const lz::BlockEffort blockEffort;
   std::unique_ptr<WorkerPool> ownPool;
   WorkerPool& pool;
   const size_t inFlightLimit;
@@ -151,8 +153,8 @@ bool LzEncoder::State::WriteNext(bool wait) {
 }
 
 void LzEncoder::State::WriteSegment(PendingEntry& entry, lz::Segment& segment) {
-  const lz::RegionContext context{segment.bytes.data(), segment.runStart, dictionarySize,
-                                  distances,            settings.headerForm, rangeBlocks};
+  const lz::RegionContext context{segment.bytes.data(), segment.runStart, dictionarySize, distances,
+                                  settings.headerForm,  rangeBlocks,        blockEffort};
   for (const lz::ParsedRegion& region : segment.regions) {
     if (settings.blocks == LzSettings::Blocks::RangeOnly) {
       lz::WriteRangeBlocks(entry.writer, context, region.from, region.to, entry.output);

@@ -1,8 +1,9 @@
 #pragma once
 // Parsing: the choice of literals and matches for a stretch of the search
-// buffer. Greedy and lazy parsing for the fast levels, a price-driven
-// optimal parse for the thorough ones; all of them follow the reader's
-// distance history, so that repeated distances are chosen where they pay.
+// buffer. Greedy and lazy parsing for the fast levels (the fastest with a
+// small hash table of its own), a price-driven optimal parse for the
+// thorough ones; all of them follow the reader's distance history, so that
+// repeated distances are chosen where they pay.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,9 @@ class Parser {
                        const MatchHistory& history, std::vector<Token>& tokens) = 0;
 };
 
+// One hashed candidate per position, with no match finder; greedy, or
+// lazy by one step.
+std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy);
 // Greedy when lazySteps is 0; otherwise a match shorter than niceLength
 // waits for a better one that starts up to lazySteps bytes later.
 std::unique_ptr<Parser> MakeLazyParser(const LzPrices& prices, const DistanceCoder& distances,

@@ -19,9 +19,7 @@ PieceParser::PieceParser(const LzSettings& settings, uint32_t dictionarySize, si
       distances_(dictionarySize),
       prices_(distances_),
       search_(plan_.finder, dictionarySize, pieceBytes) {
-  parser_ = plan_.optimalPasses != 0 ? MakeOptimalParser(prices_, statistics_, distances_, plan_.optimalPasses,
-                                                         plan_.finder.niceLength)
-                                     : MakeLazyParser(prices_, distances_, plan_.lazySteps, plan_.finder.niceLength);
+  parser_ = MakeParser(plan_, prices_, statistics_, distances_);
 }
 
 void PieceParser::Start(const uint8_t* window, size_t count) {

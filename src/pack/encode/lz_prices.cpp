@@ -32,8 +32,8 @@ void AgeStatistics(SymbolCounts& statistics) {
 }
 
 LzPrices::LzPrices(const DistanceCoder& distances) : distances_(distances) {
-  for (auto& table : classLength_) table.resize(LONGEST_MATCH + 1);
-  for (auto& table : repeatLength_) table.resize(LONGEST_MATCH + 1);
+  for (auto& table : classLength_) table.resize(kPricedLengths + 1);
+  for (auto& table : repeatLength_) table.resize(kPricedLengths + 1);
   Guess(nullptr, 0);
 }
 
@@ -67,7 +67,7 @@ uint32_t LzPrices::Coded(uint32_t length, uint32_t distance) const {
     const uint32_t code = Short3CodeOf(distance);
     return main_[SYMBOL_FIRST_SHORT3 + code] + SHORT3_EXTRA_BITS[code] * PRICE_ONE_BIT;
   }
-  return classLength_[ClassLengthBonus(distance)][length] + DistancePart(distance);
+  return ClassLengthPart(length, ClassLengthBonus(distance)) + DistancePart(distance);
 }
 
 uint32_t LzPrices::DistancePart(uint32_t distance) const {
@@ -78,7 +78,7 @@ uint32_t LzPrices::DistancePart(uint32_t distance) const {
 void LzPrices::Rebuild() {
   for (uint32_t bonus = 0; bonus < 2; ++bonus) {
     std::vector<uint32_t>& table = classLength_[bonus];
-    for (uint32_t length = 0; length <= LONGEST_MATCH; ++length) {
+    for (uint32_t length = 0; length <= kPricedLengths; ++length) {
       if (length < 4 + bonus) {
         table[length] = kUncodable;
       } else if (length - 4 - bonus <= 255) {
@@ -91,7 +91,7 @@ void LzPrices::Rebuild() {
   }
   for (uint32_t bonus = 0; bonus < 3; ++bonus) {
     std::vector<uint32_t>& table = repeatLength_[bonus];
-    for (uint32_t length = 0; length <= LONGEST_MATCH; ++length) {
+    for (uint32_t length = 0; length <= kPricedLengths; ++length) {
       if (length < 2 + bonus) {
         table[length] = kUncodable;
       } else if (length - 2 - bonus <= 255) {

@@ -32,21 +32,25 @@ class LzPrices {
   // The distance part of a coded-distance match of length 4 or more.
   uint32_t DistancePart(uint32_t distance) const;
   // The length part of such a match, with bonus = ClassLengthBonus.
-  uint32_t ClassLengthPart(uint32_t length, uint32_t bonus) const { return classLength_[bonus][length]; }
+  uint32_t ClassLengthPart(uint32_t length, uint32_t bonus) const { return classLength_[bonus][Capped(length)]; }
   // A repeated-distance match with history index 0-3; length at least
   // ShortestRepeatMatch.
   uint32_t Repeat(uint32_t index, uint32_t length, uint32_t distance) const {
-    return main_[SYMBOL_FIRST_HISTORY + index] + repeatLength_[RepeatLengthBonus(distance)][length];
+    return main_[SYMBOL_FIRST_HISTORY + index] + repeatLength_[RepeatLengthBonus(distance)][Capped(length)];
   }
 
  private:
+  // Lengths from the first one coded with the long-length symbol on all
+  // cost the same, so the tables stop there.
+  static constexpr uint32_t kPricedLengths = 4 + 2 + 256;
+  static uint32_t Capped(uint32_t length) { return length < kPricedLengths ? length : kPricedLengths; }
   void Rebuild();
 
   const DistanceCoder& distances_;
   std::vector<uint32_t> main_;
   std::vector<uint32_t> length_;
   std::vector<uint32_t> distance_;
-  // By length 0 to LONGEST_MATCH; lengths that cannot be coded cost a lot.
+  // By length 0 to kPricedLengths; lengths that cannot be coded cost a lot.
   std::vector<uint32_t> classLength_[2];
   std::vector<uint32_t> repeatLength_[3];
 };

@@ -111,7 +111,7 @@ std::vector<Stretch> ChooseStretches(const RegionContext& context, size_t from,
 void FlushSymbols(BitWriter& writer, const RegionContext& context, std::vector<CodedSymbol>& symbols,
                   LzEntryOutput& output) {
   if (symbols.empty()) return;
-  WritePrefixBlocks(writer, symbols, context.headerForm, output);
+  WritePrefixBlocks(writer, symbols, context.headerForm, context.blocks, output);
   symbols.clear();
 }
 
@@ -122,6 +122,8 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
   std::vector<Stretch> stretches;
   if (context.rangeBlocks) stretches = ChooseStretches(context, from, tokens, history);
   std::vector<CodedSymbol> symbols;
+  // A symbol per token, but for the rare match that no symbol carries.
+  symbols.reserve(context.blocks.batchSymbols != 0 ? context.blocks.batchSymbols + LONGEST_MATCH : tokens.size());
   auto next = stretches.begin();
   size_t p = from;
   for (size_t t = 0; t < tokens.size();) {
@@ -136,6 +138,8 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
     }
     CodeToken(context.data, p, tokens[t], context.distances, history, symbols);
     p += TokenBytes(tokens[t++]);
+    if (context.blocks.batchSymbols != 0 && symbols.size() >= context.blocks.batchSymbols)
+      FlushSymbols(writer, context, symbols, output);
   }
   FlushSymbols(writer, context, symbols, output);
 }

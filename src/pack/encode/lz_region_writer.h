@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/encode/bit_writer.h"
+#include "pack/encode/lz_block_writer.h"
 #include "pack/encode/lz_encoder.h"
 #include "pack/encode/lz_parser.h"
 #include "pack/encode/lz_prices.h"
@@ -22,6 +23,7 @@ struct RegionContext {
   const DistanceCoder& distances;
   LzSettings::HeaderForm headerForm;
   bool rangeBlocks;  // may replace tokens by range-coded blocks
+  BlockEffort blocks;
 };
 
 // Writes the tokens that cover the bytes from `from` on. Updates the

@@ -137,12 +137,6 @@ uint32_t Short3CodeOf(uint32_t distance) {
   return value < 2 ? value : HighestBit(value) + 1;
 }
 
-CodedSymbol LiteralSymbol(uint8_t byte) {
-  CodedSymbol coded = {};
-  coded.main = byte;
-  return coded;
-}
-
 bool CodeMatch(uint32_t length, uint32_t distance, const DistanceCoder& distances, MatchHistory& history,
                CodedSymbol* symbol) {
   CodedSymbol coded = {};

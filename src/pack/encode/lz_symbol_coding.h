@@ -105,7 +105,11 @@ inline uint32_t ShortestCodedMatch(uint32_t distance) {
 }
 inline uint32_t ShortestRepeatMatch(uint32_t distance) { return 2 + RepeatLengthBonus(distance); }
 
-CodedSymbol LiteralSymbol(uint8_t byte);
+inline CodedSymbol LiteralSymbol(uint8_t byte) {
+  CodedSymbol coded = {};
+  coded.main = byte;
+  return coded;
+}
 
 // The symbol for a match of this length and distance, as the reader
 // would decode it with this history: symbol 256 when it repeats the last

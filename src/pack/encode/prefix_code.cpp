@@ -108,8 +108,11 @@ CodeLengths LimitedCodeLengths(const std::vector<uint32_t>& counts, uint32_t max
   if (maxBits >= 32 || used.size() > (size_t(1) << maxBits)) {
     throw std::invalid_argument("too many symbols for the code length limit");
   }
-  std::stable_sort(used.begin(), used.end(),
-                   [&](uint32_t a, uint32_t b) { return counts[a] < counts[b]; });
+  // By rising count, equal counts in symbol order: one key sorts both.
+  std::vector<uint64_t> keys(used.size());
+  for (size_t i = 0; i < used.size(); ++i) keys[i] = uint64_t{counts[used[i]]} << 32 | used[i];
+  std::sort(keys.begin(), keys.end());
+  for (size_t i = 0; i < used.size(); ++i) used[i] = uint32_t(keys[i]);
   CodeLengths lengths(counts.size(), 0);
   PackageMerge(used, counts, maxBits, lengths);
   return lengths;
