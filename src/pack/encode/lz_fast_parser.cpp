@@ -72,11 +72,13 @@ class FastParser : public Parser {
     return p;
   }
 
+  void StartRun() override { std::fill(heads_.begin(), heads_.end(), 0); }
+
  private:
   static uint32_t HashAt(const uint8_t* bytes) { return (Load32(bytes) * 0x9E3779B1u) >> (32 - kHashBits); }
 
   // Heads hold the low 32 bits of run positions: a head left from long ago
-  // or from an earlier run only costs a comparison of bytes that fails.
+  // only costs a comparison of bytes that fails.
   void Enter(const SearchBuffer& search, size_t p) {
     heads_[HashAt(search.Data() + p)] = uint32_t(search.RunOffset() + p);
   }

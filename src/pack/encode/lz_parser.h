@@ -29,6 +29,9 @@ class Parser {
   // cannot code are never chosen. Returns the position after the tokens.
   virtual size_t Parse(SearchBuffer& search, size_t from, size_t to, size_t limit,
                        const MatchHistory& history, std::vector<Token>& tokens) = 0;
+  // Forgets what the parser learnt of earlier runs, so that a run's tokens
+  // depend on its own bytes alone, whichever parser took it before.
+  virtual void StartRun() {}
 };
 
 // One hashed candidate per position, with no match finder; greedy, or

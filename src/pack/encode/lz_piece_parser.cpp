@@ -24,6 +24,7 @@ PieceParser::PieceParser(const LzSettings& settings, uint32_t dictionarySize, si
 
 void PieceParser::Start(const uint8_t* window, size_t count) {
   search_.StartRun();
+  parser_->StartRun();
   if (count != 0) std::memcpy(search_.Append(count), window, count);
   statistics_ = SymbolCounts();
   history_ = MatchHistory();
