@@ -115,12 +115,13 @@ int OpenParentOf(const char* base, const char* below, char* last) {
 void SetAttributesOf(int file, uint32_t attributes) {
   struct stat info;
   if (fstat(file, &info) != 0) return;
-  mode_t mode = info.st_mode & 07777;
+  const mode_t current = info.st_mode & 07777;
+  mode_t mode = current;
   if (attributes & ATTRIBUTE_READONLY)
     mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
   else
     mode |= S_IWUSR;
-  fchmod(file, mode);
+  if (mode != current) fchmod(file, mode);
 }
 
 // The folder path is kept for the messages of the callers only.
