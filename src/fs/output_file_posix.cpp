@@ -124,6 +124,23 @@ void SetAttributesOf(int file, uint32_t attributes) {
   if (mode != current) fchmod(file, mode);
 }
 
+// The system's randomness for the names of files in progress, drawn a pool
+// at a time rather than a call per file: the names only need to be
+// unforeseeable to others, and the pool never leaves the thread.
+bool PooledRandomBytes(void* out, size_t count) {
+  constexpr size_t kPoolSize = 256;
+  thread_local unsigned char pool[kPoolSize];
+  thread_local size_t left = 0;
+  if (count > kPoolSize) return SystemRandomBytes(out, count);
+  if (left < count) {
+    if (!SystemRandomBytes(pool, kPoolSize)) return false;
+    left = kPoolSize;
+  }
+  std::memcpy(out, pool + kPoolSize - left, count);
+  left -= count;
+  return true;
+}
+
 // The folder path is kept for the messages of the callers only.
 void NoteFolderPath(const char* base, const char* below, OutputFile& output) {
   std::snprintf(output.folderPath, sizeof output.folderPath, "%s%s%s", base,
@@ -140,7 +157,7 @@ bool BeginOutputFile(const char* base, const char* below, OutputFile& output) {
   NoteFolderPath(base, below, output);
   // The same mode as any new file: the umask decides who else may read it.
   for (int attempt = 0; attempt < RANDOM_NAME_ATTEMPTS; ++attempt) {
-    if (!MakeRandomName("", kPartSuffix, SystemRandomBytes, output.temporaryName)) break;
+    if (!MakeRandomName("", kPartSuffix, PooledRandomBytes, output.temporaryName)) break;
     const int file = openat(folder, output.temporaryName,
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file >= 0) {
