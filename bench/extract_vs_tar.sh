@@ -22,7 +22,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 mkdir tree
-find /usr/share/doc /usr/share/icons -type f 2>/dev/null | LC_ALL=C sort | head -n 5700 >files.txt
+find /usr/share/doc /usr/share/icons -type f 2>/dev/null | LC_ALL=C sort >all.txt || true
+head -n 5700 all.txt >files.txt
 tar -cf - -T files.txt 2>/dev/null | tar -xf - -C tree
 "$vzn" create -C tree tree.vzn . >/dev/null
 "$vzn" create --solid -C tree solid.vzn . >/dev/null
