@@ -7,7 +7,7 @@ VZN_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libssl-dev
   # opponents of the codec benchmarks in bench/ only; the product never links them
-  libdeflate-dev libzstd-dev liblzma-dev zstd xz-utils flac libflac-dev
+  libdeflate-dev libdeflate-tools libzstd-dev liblzma-dev zstd xz-utils flac libflac-dev
   alsa-utils  # its voice recordings: real speech for the method 5 benchmarks
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb xdotool imagemagick

@@ -24,11 +24,13 @@ ArchiveReader::~ArchiveReader() { Release(); }
 
 bool ArchiveReader::Allocate() {
   if (headerBuffer == nullptr) headerBuffer = static_cast<uint8_t*>(std::malloc(HEADER_BUFFER_SIZE));
+  readAhead_.Allocate();
   return headerBuffer != nullptr;
 }
 
 void ArchiveReader::Release() {
   std::free(headerBuffer);
+  readAhead_.Release();
   ReleaseCommentText(archiveComment);
   static_cast<ArchiveState&>(*this) = ArchiveState{};
 }
@@ -102,23 +104,32 @@ int64_t ArchiveReader::ScanForArchiveHeader(FileHandle file) {
 }
 
 bool ArchiveReader::LocateArchive(FileHandle file) {
+  readAhead_.Forget();
   const int64_t resume = TellPosition(file);
   if (SeekTo(file, 0, SEEK_FROM_START) < 0) return Fail(RESULT_ACCESS_DENIED);
   const int64_t offset = ScanForArchiveHeader(file);
   SeekTo(file, resume, SEEK_FROM_START);
   if (offset < 0) return false;  // without a result code the caller reports 9977
   // With encrypted headers this may already ask for the directory password.
-  if (hasArchiveComment)
+  if (hasArchiveComment) {
     archiveHeaderSize += ReadCommentBlockIn(file, archiveOffset + archiveHeaderSize, nullptr);
+    PlaceFileAtCursor(file);
+  }
   return true;
 }
 
 bool ArchiveReader::ReadNextHeader(EntryRecord& record) {
-  if (!SeekToWalkPosition()) return false;
+  cursor_ = walkPosition;
+  const bool more = ReadHeaderBlocks(record);
+  PlaceFileAtCursor(archiveFile_);
+  return more;
+}
+
+bool ArchiveReader::ReadHeaderBlocks(EntryRecord& record) {
   record.blockPosition = walkPosition;
   record.dsBlockPosition = record.laBlockPosition = record.commentPosition = -1;
   uint32_t storedLength;
-  if (!ReadBlock(archiveFile_, encryptedHeaders, storedLength)) return false;
+  if (!ReadBlockAtCursor(archiveFile_, encryptedHeaders, storedLength)) return false;
   const uint8_t type = BlockType(headerBuffer);
   const uint16_t flags = BlockFlags(headerBuffer);
   record.blockType = type;
@@ -153,15 +164,6 @@ bool ArchiveReader::ReadNextHeader(EntryRecord& record) {
     if (resultCode_ != 0 || !AddToHeaderSize(record, commentBytes)) return false;
   }
   return AdvanceWalk(record.headerSize, dataSize);
-}
-
-// A position past the end of the file is where the data has ended, even on
-// systems that refuse to seek that far.
-bool ArchiveReader::SeekToWalkPosition() {
-  if (SeekTo(archiveFile_, walkPosition, SEEK_FROM_START) >= 0) return true;
-  const int64_t fileLength = GetFileLength(archiveFile_);
-  if (fileLength >= 0 && walkPosition >= fileLength) return false;
-  return Fail(RESULT_ACCESS_DENIED);
 }
 
 // File entry block.
@@ -278,10 +280,9 @@ bool ArchiveReader::ReadAuxiliaryBlock(uint64_t& dataSize) {
 // latest where the file does.
 bool ArchiveReader::ReadExtensionChain(EntryRecord& record, uint16_t flags) {
   while (flags & BLOCK_EXTENSION_FOLLOWS) {
-    const int64_t position = TellPosition(archiveFile_);
-    if (position < 0) return Fail(RESULT_ACCESS_DENIED);
+    const int64_t position = cursor_;
     uint32_t storedLength;
-    if (!ReadBlock(archiveFile_, encryptedHeaders, storedLength)) return false;
+    if (!ReadBlockAtCursor(archiveFile_, encryptedHeaders, storedLength)) return false;
     if (BlockType(headerBuffer) == BLOCK_EXTENSION && !ReadExtensionBlock(record, position)) return false;
     if (!AddToHeaderSize(record, Occupied(storedLength))) return false;
     flags = BlockFlags(headerBuffer);
@@ -402,19 +403,25 @@ bool ArchiveReader::DecodeCommentText(const uint8_t* block, char*& text, uint32_
 }
 
 uint32_t ArchiveReader::ReadCommentBlock(int64_t position, EntryRecord* target) {
-  return ReadCommentBlockIn(archiveFile_, position, target);
+  if (position == CURRENT_POSITION) {
+    position = TellPosition(archiveFile_);
+    if (position < 0) {
+      Fail(RESULT_ACCESS_DENIED);
+      return 0;
+    }
+  }
+  const uint32_t occupied = ReadCommentBlockIn(archiveFile_, position, target);
+  PlaceFileAtCursor(archiveFile_);
+  return occupied;
 }
 
 uint32_t ArchiveReader::ReadCommentBlockIn(FileHandle file, int64_t position, EntryRecord* target) {
-  if (position != CURRENT_POSITION && SeekTo(file, position, SEEK_FROM_START) < 0) {
-    Fail(RESULT_ACCESS_DENIED);
-    return 0;
-  }
-  const int64_t commentPosition = TellPosition(file);
+  if (position != CURRENT_POSITION) cursor_ = position;
+  const int64_t commentPosition = cursor_;
   uint32_t storedLength = 0;
   char* text = nullptr;
   uint32_t length = 0;
-  if (!ReadBlock(file, encryptedHeaders, storedLength) || !DecodeCommentText(headerBuffer, text, length))
+  if (!ReadBlockAtCursor(file, encryptedHeaders, storedLength) || !DecodeCommentText(headerBuffer, text, length))
     return 0;
   if (target != nullptr) {
     ReleaseEntryComment(*target);
@@ -433,17 +440,31 @@ uint32_t ArchiveReader::ReadCommentBlockIn(FileHandle file, int64_t position, En
 // fails is the system's failure.
 static int32_t ShortReadResult(int64_t got) { return got < 0 ? RESULT_ACCESS_DENIED : RESULT_INVALID_DATA; }
 
-static int32_t ReadExactly(FileHandle file, uint8_t* buffer, uint32_t count) {
-  const int64_t got = ReadBytes(file, buffer, count);
+int64_t ArchiveReader::ReadAtCursor(FileHandle file, void* buffer, uint32_t count) {
+  const int64_t got = readAhead_.Read(file, cursor_, buffer, count);
+  if (got > 0) cursor_ += got;
+  return got;
+}
+
+int32_t ArchiveReader::ReadExactly(FileHandle file, uint8_t* buffer, uint32_t count) {
+  const int64_t got = ReadAtCursor(file, buffer, count);
   return got == static_cast<int64_t>(count) ? 0 : ShortReadResult(got);
 }
 
 bool ArchiveReader::ReadBlock(FileHandle file, bool encrypted, uint32_t& storedLength) {
+  cursor_ = TellPosition(file);
+  if (cursor_ < 0) return Fail(RESULT_ACCESS_DENIED);
+  const bool read = ReadBlockAtCursor(file, encrypted, storedLength);
+  PlaceFileAtCursor(file);
+  return read;
+}
+
+bool ArchiveReader::ReadBlockAtCursor(FileHandle file, bool encrypted, uint32_t& storedLength) {
   return encrypted ? ReadEncryptedBlock(file, storedLength) : ReadPlainBlock(file, storedLength);
 }
 
 bool ArchiveReader::ReadPlainBlock(FileHandle file, uint32_t& storedLength) {
-  const int64_t got = ReadBytes(file, headerBuffer, BLOCK_HEADER_SIZE);
+  const int64_t got = ReadAtCursor(file, headerBuffer, BLOCK_HEADER_SIZE);
   if (got == 0) return false;  // the data has ended
   if (got != BLOCK_HEADER_SIZE) return Fail(ShortReadResult(got));
   const uint32_t size = BlockSize(headerBuffer);
@@ -460,11 +481,10 @@ bool ArchiveReader::ReadPlainBlock(FileHandle file, uint32_t& storedLength) {
 // declines. A length too short for any block is damage that no password
 // mends, and is reported instead of asked about.
 bool ArchiveReader::ReadEncryptedBlock(FileHandle file, uint32_t& storedLength) {
-  const int64_t start = TellPosition(file);
-  if (start < 0) return Fail(RESULT_ACCESS_DENIED);
+  const int64_t start = cursor_;
   for (int forcePrompt = 0;; forcePrompt = 1) {
     uint8_t prefix[2];
-    const int64_t got = ReadBytes(file, prefix, sizeof prefix);
+    const int64_t got = ReadAtCursor(file, prefix, sizeof prefix);
     if (got == 0) return false;  // the data has ended
     if (got != sizeof prefix) return Fail(ShortReadResult(got));
     const uint32_t length = LoadField16(prefix);
@@ -477,7 +497,7 @@ bool ArchiveReader::ReadEncryptedBlock(FileHandle file, uint32_t& storedLength) 
       storedLength = length;
       return true;
     }
-    if (SeekTo(file, start, SEEK_FROM_START) < 0) return Fail(RESULT_ACCESS_DENIED);
+    cursor_ = start;
   }
 }
 

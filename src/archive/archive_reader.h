@@ -6,6 +6,7 @@
 
 #include "archive/entry_record.h"
 #include "archive/header_decryption.h"
+#include "archive/read_ahead.h"
 #include "fs/file.h"
 
 namespace vzn {
@@ -60,7 +61,7 @@ class ArchiveReader : public ArchiveState {
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
   // The header buffer; false when there is no memory for it (the caller
-  // reports 8).
+  // reports 8). The walk's read-ahead is only a speed-up: it may be missing.
   bool Allocate();
   // Frees the header buffer and the archive comment and clears the state.
   void Release();
@@ -88,11 +89,20 @@ class ArchiveReader : public ArchiveState {
   // Walks from the archive header to the first entry block and sets
   // dictionarySize from it.
   bool FindFirstEntry(int64_t& position);
+  // A file is opened for the walk: what was read ahead may be of another.
+  void ForgetReadAhead() { readAhead_.Forget(); }
 
  private:
   bool Fail(int32_t code);
+  // The walk reads at cursor_ and leaves the file's position there when a
+  // public step ends, as if it had read the file directly.
+  bool ReadBlockAtCursor(FileHandle file, bool encrypted, uint32_t& storedLength);
   bool ReadPlainBlock(FileHandle file, uint32_t& storedLength);
   bool ReadEncryptedBlock(FileHandle file, uint32_t& storedLength);
+  int64_t ReadAtCursor(FileHandle file, void* buffer, uint32_t count);
+  int32_t ReadExactly(FileHandle file, uint8_t* buffer, uint32_t count);
+  void PlaceFileAtCursor(FileHandle file) { SeekTo(file, cursor_, SEEK_FROM_START); }
+  bool ReadHeaderBlocks(EntryRecord& record);
   uint32_t Occupied(uint32_t storedLength) const;
   int64_t ScanForArchiveHeader(FileHandle file);
   void TakeArchiveHeader(const uint8_t* block, int64_t offset);
@@ -104,11 +114,12 @@ class ArchiveReader : public ArchiveState {
   bool ReadExtensionChain(EntryRecord& record, uint16_t flags);
   bool AddToHeaderSize(EntryRecord& record, uint32_t bytes);
   bool AdvanceWalk(uint32_t headerSize, uint64_t dataSize);
-  bool SeekToWalkPosition();
 
   int32_t& resultCode_;
   FileHandle& archiveFile_;
   HeaderDecryption& decryption_;
+  ReadAhead readAhead_;
+  int64_t cursor_ = 0;  // the file position of the walk's next read
 };
 
 void ReleaseCommentText(char* text);

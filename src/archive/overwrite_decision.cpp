@@ -52,8 +52,8 @@ int AskOverwrite(const EntryRecord& record, char* path, const ExtractOptions& op
                  const ExtractCallbacks& callbacks) {
   FindData existing;
   const CallbackSlot<OverwriteFunction>& slot = callbacks.onOverwrite;
-  if (!GetFindDataOfItself(path, existing) || slot.function == nullptr)
-    return OVERWRITE_ANSWER_REPLACE;
+  // Without someone to ask, what is there does not matter: no look at it.
+  if (slot.function == nullptr || !GetFindDataOfItself(path, existing)) return OVERWRITE_ANSWER_REPLACE;
   int answer = OVERWRITE_ANSWER_REPLACE;
   if (options.overwriteWithoutAsking == 0 && record.blockType != BLOCK_DIRECTORY) {
     const FindData incoming = IncomingFindData(record);

@@ -71,7 +71,9 @@ bool VolumeSet::VolumeHeld() const {
 
 // A duplicate, since the walk closes what it opens; INVALID_FILE when the
 // volume cannot be opened or no slot can be made for it.
+// The new handle may take the value of one closed before it.
 FileHandle VolumeSet::OpenVolumeFile() {
+  reader_.ForgetReadAhead();
   if (heldFirstVolume == INVALID_FILE) return OpenFile(archivePath_, "r");
   if (volumeCounter == 0) return DuplicateFile(heldFirstVolume);
   if (volumeCounter > heldVolumeSlots) {

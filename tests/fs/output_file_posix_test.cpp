@@ -69,6 +69,35 @@ TEST_F(OutputLinkTest, FolderLinksAreRefusedAndNamed) {
   EXPECT_FALSE(FindLinkBelow(base_.c_str(), "plain\\x", link));
 }
 
+// A folder that held the last file is moved out of the destination and a
+// link to it takes its place, at any depth: the next file, which a path that
+// follows links would put beside the first, is refused.
+TEST_F(OutputLinkTest, AFolderSwappedForALinkBetweenTwoFilesIsRefused) {
+  struct Case {
+    const char* folder;
+    const char* second;  // where the second file would land in the moved folder
+  };
+  const Case cases[] = {{"a", "b\\c\\second"}, {"a\\b", "c\\second"}, {"a\\b\\c", "second"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_TRUE(Extract("a\\b\\c\\first", "first"));
+    const std::string moved = outside_.Path("moved");
+    ASSERT_EQ(rename(Native(dest_.Path(c.folder)).c_str(), Native(moved).c_str()), 0);
+    Plant(c.folder, moved);
+    EXPECT_FALSE(Extract("a\\b\\c\\second", "second"));
+    EXPECT_FALSE(MakeOutputFolder(base_.c_str(), "a\\b\\c\\deeper", 0));
+    std::string landing = outside_.Path("moved\\" + std::string(c.second));
+    EXPECT_EQ(Read(landing), "(no file)");
+    landing.replace(landing.size() - 6, 6, "deeper");
+    EXPECT_FALSE(std::filesystem::exists(TempFolder::Native(landing)));
+    char link[PATH_BUFFER_SIZE];
+    ASSERT_TRUE(FindLinkBelow(base_.c_str(), "a\\b\\c\\second", link));
+    EXPECT_EQ(std::string(link), dest_.Path(c.folder));
+    std::filesystem::remove_all(TempFolder::Native(dest_.Path("a")));
+    std::filesystem::remove_all(TempFolder::Native(moved));
+  }
+}
+
 // The link itself gives way; its target keeps its content and its mode.
 TEST_F(OutputLinkTest, FinalLinksAndHardLinksAreReplacedNotWrittenThrough) {
   struct Case {
