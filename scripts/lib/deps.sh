@@ -9,6 +9,7 @@ VZN_PACKAGES=(
   # opponents of the codec benchmarks in bench/ only; the product never links them
   libdeflate-dev libdeflate-tools libzstd-dev liblzma-dev zstd xz-utils flac libflac-dev
   alsa-utils  # its voice recordings: real speech for the method 5 benchmarks
+  time  # peak memory in bench/extract_vs_cp.sh and bench/large_file_memory.sh
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb xdotool imagemagick
 )

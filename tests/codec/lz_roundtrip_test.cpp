@@ -10,6 +10,7 @@
 
 #include "codec/lz_stream_writer.h"
 #include "pack/encode/lz_encoder.h"
+#include "pack/encode/lz_entry_filters.h"
 #include "pack/encode/worker_pool.h"
 #include "unpack/lz_match_copy.h"
 #include "unpack/lz_symbols.h"
@@ -540,6 +541,60 @@ TEST(LzRoundTripTest, PiecesGiveTheSameStreamsOnAnyNumberOfThreads) {
               << "entry " << i << " differs with pool " << t;
         }
       }
+    }
+  }
+}
+
+// An entry given in steps (Begin, Append in pieces of odd sizes, its packed
+// bytes taken as they are written) makes the stream that Submit makes of it
+// whole: pieces of 64 KiB behind a 32 KiB window are crossed inside appended
+// pieces and at their ends, the filters go on across them, and the call
+// filter's check, learnt piece by piece, decides as Submit does.
+TEST(LzRoundTripTest, EntriesGivenInPiecesGiveTheSameStreams) {
+  Bytes uncallable = CallsToFewTargets(50000, 35);
+  uncallable[1000] = 0xE8;  // an operand that has no stored form
+  const uint32_t operand = uint32_t(uncallable.size()) - 1000;
+  for (int k = 0; k < 4; ++k) uncallable[1001 + k] = uint8_t(operand >> (8 * k));
+  const std::vector<Bytes> plains = {Concat({Text(100000, 30), CallsToFewTargets(140000, 31)}), uncallable,
+                                     Records(900, 32), StereoSamples(40000, 36), Text(200000, 34)};
+  const size_t appendSizes[] = {1, 10007, (size_t{1} << 16) + 3, 32768};
+  for (bool solid : {true, false}) {
+    SCOPED_TRACE(solid ? "solid" : "entry by entry");
+    LzSettings settings = Settings(6, kCode32K);
+    settings.pieceBytes = size_t{1} << 16;
+    WorkerPool pool(2);
+    LzEncoder whole(settings, &pool), stepwise(settings, &pool);
+    for (size_t i = 0; i < plains.size(); ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      const Bytes& plain = plains[i];
+      LzEntryRequest request;
+      request.callFilter = true;
+      request.solid = solid && i != 0;
+      if (i == 3) request.entryFilter = EntryFilterSettings{1, 1, 7};
+      const LzEntryOutput expected = whole.Encode(plain.data(), plain.size(), request);
+      if (i < 2) EXPECT_EQ(expected.callFilter, i == 0);
+
+      lz::CallFilterCheck check = stepwise.StartCallFilterCheck(plain.size(), request.solid);
+      for (size_t done = 0, step = 0; done < plain.size(); ++step) {
+        const size_t count = std::min(appendSizes[step % 4], plain.size() - done);
+        check.Add(plain.data() + done, count);
+        done += count;
+      }
+      request.callFilter = check.Fits();
+      stepwise.Begin(plain.size(), request);
+      Bytes packed;
+      for (size_t done = 0, step = 0; done < plain.size(); ++step) {
+        const size_t count = std::min(appendSizes[step % 4], plain.size() - done);
+        stepwise.Append(plain.data() + done, count);
+        done += count;
+        const Bytes written = stepwise.TakeWritten();
+        packed.insert(packed.end(), written.begin(), written.end());
+      }
+      const LzEntryOutput rest = stepwise.Take();
+      packed.insert(packed.end(), rest.packed.begin(), rest.packed.end());
+      EXPECT_EQ(rest.callFilter, expected.callFilter);
+      EXPECT_EQ(rest.filterHeaderFlag, expected.filterHeaderFlag);
+      EXPECT_TRUE(packed == expected.packed);
     }
   }
 }

@@ -1,10 +1,14 @@
 #include "pack/container/entry_compression.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -13,6 +17,7 @@
 #include "pack/container/packed_check.h"
 #include "pack/container/packed_spill.h"
 #include "pack/encode/lz_encoder.h"
+#include "pack/encode/lz_entry_filters.h"
 #include "pack/encode/method5_encoder.h"
 #include "pack/encode/method_choice.h"
 #include "pack/encode/worker_pool.h"
@@ -21,10 +26,18 @@
 namespace vzn {
 namespace {
 
+// A file of a piece or less is read whole: read in pieces, it would give
+// the same packed bytes.
+constexpr uint64_t kWholeFileBytes = LZ_PIECE_BYTES;
+// A larger file is read and encoded in pieces of this size.
+constexpr size_t kReadPieceBytes = LZ_PIECE_BYTES;
+// Enough of a file's start to tell an executable or a WAV file.
+constexpr size_t kHeadBytes = 12;
+
 // What an encoder made of one entry.
 struct Encoded {
   uint8_t method = METHOD_STORED;
-  std::vector<uint8_t> packed;
+  std::vector<uint8_t> packed;  // what is not in the spill file yet
   uint32_t crc = 0;  // the register that decoding must end with
   uint8_t filterHeaderFlag = 0;
   // The entry went on from the LZ window of the entries before it, so that
@@ -40,6 +53,9 @@ struct Pending {
   uint8_t method = METHOD_STORED;
   uint32_t crc = 0;
   bool continuesWindow = false;
+  // Where its packed bytes begin in the spill file, once they go there as
+  // they are written.
+  std::optional<uint64_t> spillStart;
   std::future<Encoded> sound;  // valid for method 5; LZ entries come from the LZ encoder in order
 };
 
@@ -65,6 +81,22 @@ LzSettings LzSettingsOf(const CompressionSettings& settings) {
   return lz;
 }
 
+// RIFF/WAVE: a candidate for method 5, which encodes in memory.
+bool MayBeWav(const uint8_t* head, size_t size) {
+  return size >= kHeadBytes && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
+// Hands the contents to take in pieces of kReadPieceBytes.
+bool ReadPieces(const ContentSource& contents, const std::function<bool(const uint8_t*, size_t)>& take) {
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(contents.Size(), kReadPieceBytes)));
+  for (uint64_t offset = 0; offset < contents.Size();) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), contents.Size() - offset));
+    if (!contents.Read(offset, buffer.data(), count) || !take(buffer.data(), count)) return false;
+    offset += count;
+  }
+  return true;
+}
+
 bool Failed(const EntryDescription& entry, std::string* error) {
   *error = "entry " + entry.name + ": " + *error;
   return false;
@@ -85,22 +117,23 @@ class ArchiveCompressor {
   // as solid.
   bool Add(EntryDescription& entry, bool solidFlag, std::string* error) {
     const uint64_t size = entry.contents.Size();
-    if (settings_.method == METHOD_STORED || size == 0 || size >= ENCODED_SIZE_LIMIT) {
+    const bool sound = settings_.method == METHOD_SOUND;
+    if (settings_.method == METHOD_STORED || size == 0 || (sound && size >= ENCODED_SIZE_LIMIT)) {
       Store(entry);
       return true;
     }
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (!entry.contents.Read(0, data.data(), data.size())) {
-      *error = "cannot read the contents";
-      return Failed(entry, error);
-    }
-    const uint32_t crc = Crc32Update(0xFFFFFFFF, data.data(), static_cast<uint32_t>(data.size()));
-    entry.crc = crc;  // spares the writer a second read
+    uint8_t head[kHeadBytes];
+    const size_t headSize = static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes));
+    if (!entry.contents.Read(0, head, headSize)) return CannotRead(entry, error);
     Pending pending;
     pending.entry = &entry;
     pending.solidFlag = solidFlag;
-    pending.crc = crc;
-    if (!Begin(std::move(pending), std::move(data), error)) return false;
+    const bool soundCandidate = sound || (!settings_.method && MayBeWav(head, headSize));
+    const bool whole = size <= kWholeFileBytes || (soundCandidate && size < ENCODED_SIZE_LIMIT);
+    if (!(whole ? AddWhole(std::move(pending), error)
+                : AddStreamed(std::move(pending), LooksExecutable(head, headSize), error))) {
+      return false;
+    }
     while (!pending_.empty() && (pendingBytes_ > pendingLimit_ || Ready(pending_.front()))) {
       if (!FinishOldest(error)) return false;
     }
@@ -115,6 +148,62 @@ class ArchiveCompressor {
   }
 
  private:
+  bool CannotRead(const EntryDescription& entry, std::string* error) {
+    *error = "cannot read the contents";
+    return Failed(entry, error);
+  }
+
+  bool AddWhole(Pending pending, std::string* error) {
+    EntryDescription& entry = *pending.entry;
+    std::vector<uint8_t> data(static_cast<size_t>(entry.contents.Size()));
+    if (!entry.contents.Read(0, data.data(), data.size())) return CannotRead(entry, error);
+    pending.crc = Crc32Update(0xFFFFFFFF, data.data(), static_cast<uint32_t>(data.size()));
+    entry.crc = pending.crc;  // spares the writer a second read
+    return Begin(std::move(pending), std::move(data), error);
+  }
+
+  // An LZ entry read in pieces, whose packed bytes go to the spill file as
+  // the encoder writes them, after those of every entry before it.
+  bool AddStreamed(Pending pending, bool executable, std::string* error) {
+    EntryDescription& entry = *pending.entry;
+    const uint64_t size = entry.contents.Size();
+    if (!FinishAll(error) || !OpenSpill(error)) return false;
+    LzEntryRequest request;
+    request.solid = windowKept_;
+    // Whether the call filter fits takes a pass of its own: its header
+    // comes before the data.
+    if (executable) {
+      lz::CallFilterCheck check = lz_.StartCallFilterCheck(size, request.solid);
+      const bool read = ReadPieces(entry.contents, [&check](const uint8_t* bytes, size_t count) {
+        check.Add(bytes, count);
+        return check.Fits();
+      });
+      if (!read && check.Fits()) return CannotRead(entry, error);
+      request.callFilter = check.Fits();
+    }
+    pending.method = settings_.method.value_or(LzMethodForLevel(settings_.level));
+    pending.continuesWindow = windowKept_;
+    pending.spillStart = spill_->End();
+    lz_.Begin(size, request);
+    uint32_t crc = 0xFFFFFFFF;
+    bool spilled = true;
+    const bool read = ReadPieces(entry.contents, [&](const uint8_t* bytes, size_t count) {
+      crc = Crc32Update(crc, bytes, static_cast<uint32_t>(count));
+      lz_.Append(bytes, count);
+      spilled = spill_->Append(lz_.TakeWritten(), error);
+      return spilled;
+    });
+    if (!spilled) return false;
+    if (!read) return CannotRead(entry, error);
+    pending.crc = crc;
+    entry.crc = crc;
+    pendingBytes_ += size;
+    pending_.push_back(std::move(pending));
+    return true;
+  }
+
+  bool OpenSpill(std::string* error) { return spill_ || (spill_ = PackedSpill::Create(error)); }
+
   bool Begin(Pending pending, std::vector<uint8_t> data, std::string* error) {
     PcmLayout layout{};
     const bool wav = FindWavLayout(data.data(), data.size(), &layout);
@@ -170,38 +259,48 @@ class ArchiveCompressor {
     EntryDescription& entry = *pending.entry;
     pendingBytes_ -= entry.contents.Size();
     Encoded encoded = Take(pending);
-    if (encoded.packed.size() >= entry.contents.Size() && !encoded.continuesWindow) {
+    const uint64_t spilled = pending.spillStart ? spill_->End() - *pending.spillStart : 0;
+    if (spilled + encoded.packed.size() >= entry.contents.Size() && !encoded.continuesWindow) {
+      if (pending.spillStart) spill_->Drop(*pending.spillStart);
       Store(entry);
       return true;
     }
-    return CheckAndSet(entry, encoded, pending.solidFlag, error) || Failed(entry, error);
+    return CheckAndSet(entry, encoded, pending, error) || Failed(entry, error);
   }
 
   // Puts the packed data aside and decodes it as an extraction would; what
   // passes goes into the entry, what fails is stored instead where it can be.
-  bool CheckAndSet(EntryDescription& entry, Encoded& encoded, bool solidFlag, std::string* error) {
+  bool CheckAndSet(EntryDescription& entry, Encoded& encoded, const Pending& pending, std::string* error) {
     if (tamper_) tamper_(entry, encoded.packed);
-    if (!spill_ && !(spill_ = PackedSpill::Create(error))) return false;
-    uint64_t offset = 0;
-    if (!spill_->Append(encoded.packed, &offset, error)) return false;
+    if (!OpenSpill(error)) return false;
+    const uint64_t offset = pending.spillStart.value_or(spill_->End());
+    if (!spill_->Append(encoded.packed, error)) return false;
+    const ContentSource packed = spill_->Source(offset, spill_->End() - offset);
     const bool lz = encoded.method != METHOD_SOUND;
     const uint32_t dictionary = lz ? settings_.dictionaryCode << ENTRY_DICTIONARY_SHIFT : 0u;
-    const uint32_t flags = (solidFlag ? ENTRY_SOLID : 0u) | dictionary;
+    const uint32_t flags = (pending.solidFlag ? ENTRY_SOLID : 0u) | dictionary;
     const UnpackEntry facts = {VERSION_COMPRESSED, encoded.method, flags, encoded.filterHeaderFlag,
-                               0, encoded.crc, encoded.packed.size(), entry.contents.Size()};
-    const int32_t result = check_.Decode(encoded.packed, facts);
+                               0, encoded.crc, packed.Size(), entry.contents.Size()};
+    const int32_t result = check_.Decode(packed, facts);
     if (result == RESULT_OUT_OF_MEMORY) {
       *error = "not enough memory to check the packed data";
       return false;
     }
-    if (result != 0) return Refuse(entry, encoded, result, error);
+    if (result == RESULT_ACCESS_DENIED) {
+      *error = "cannot read the packed data back from the temporary file";
+      return false;
+    }
+    if (result != 0) {
+      spill_->Drop(offset);
+      return Refuse(entry, encoded, result, error);
+    }
     if (lz && solidArchive_) windowKept_ = true;
     entry.method = encoded.method;
     entry.version = VERSION_COMPRESSED;
     entry.crc = encoded.crc;
     entry.filterHeaderFlag = encoded.filterHeaderFlag;
     if (lz) entry.dictionaryCode = static_cast<uint8_t>(settings_.dictionaryCode);
-    entry.packed = spill_->Source(offset, encoded.packed.size());
+    entry.packed = packed;
     return true;
   }
 

@@ -8,8 +8,11 @@
 // each by a thread) and taken in archive order; what is written never
 // depends on the number of threads.
 //
-// The encoders work in memory: a file of ENCODED_SIZE_LIMIT bytes or more is
-// stored. So is an empty file, and one that its method does not make smaller
+// Memory stays bounded whatever a file's size: a file larger than a piece
+// is read, LZ-encoded and put aside in pieces, and checked from where it is
+// put aside. Method 5 encodes in memory: a file of ENCODED_SIZE_LIMIT bytes
+// or more gets LZ instead (a WAV file too), or is stored when method 5 is
+// named. So is an empty file, and one that its method does not make smaller
 // -- unless it continues the LZ window of a solid run, which the entries
 // after it go on referring to.
 #include <cstdint>
@@ -44,7 +47,8 @@ struct CompressionSettings {
 };
 
 // A test's way into the self-check: changes an entry's packed bytes after
-// encoding, as an encoder fault would.
+// encoding, as an encoder fault would (of a file read in pieces, those that
+// the encoder hands out last).
 using PackedTamper = std::function<void(const EntryDescription& entry, std::vector<uint8_t>& packed)>;
 
 // Encodes, in order, every file entry that has no packed data yet and sets

@@ -6,8 +6,8 @@
 // that the entries before it left, as an extraction decodes it.
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "pack/container/content_source.h"
 #include "unpack/unpack_stream.h"
 
 namespace vzn {
@@ -21,10 +21,13 @@ class PackedCheck {
   PackedCheck(const PackedCheck&) = delete;
   PackedCheck& operator=(const PackedCheck&) = delete;
 
-  // Decodes the entry from its packed bytes in memory, keeping nothing.
-  // The unpack step's result: 0 when the CRC register came out as
-  // entry.crc, RESULT_OUT_OF_MEMORY when the run could not be prepared.
-  int32_t Decode(const std::vector<uint8_t>& packed, const UnpackEntry& entry);
+  // Decodes the entry from its packed bytes, read in the pieces that the
+  // unpack step asks for, keeping nothing: the memory it takes is the unpack
+  // step's, whatever the entry's size. The unpack step's result: 0 when the
+  // CRC register came out as entry.crc, RESULT_OUT_OF_MEMORY when the run
+  // could not be prepared, RESULT_ACCESS_DENIED when packed could not be
+  // read.
+  int32_t Decode(const ContentSource& packed, const UnpackEntry& entry);
   // Forgets every decoder's state, as a new extraction run starts: for an
   // entry that is stored instead after all, which the extraction's decoders
   // never see.

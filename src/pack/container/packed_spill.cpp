@@ -34,8 +34,7 @@ PackedSpill::~PackedSpill() {
   RemoveEmptyDirectory(folder_.c_str());
 }
 
-bool PackedSpill::Append(const std::vector<uint8_t>& bytes, uint64_t* offset, std::string* error) {
-  *offset = size_;
+bool PackedSpill::Append(const std::vector<uint8_t>& bytes, std::string* error) {
   bool written = SeekTo(file_, static_cast<int64_t>(size_), SEEK_FROM_START) >= 0;
   for (size_t done = 0; written && done < bytes.size();) {
     const uint32_t piece = static_cast<uint32_t>(std::min(bytes.size() - done, kLargestPiece));

@@ -21,8 +21,13 @@ class PackedSpill : public std::enable_shared_from_this<PackedSpill> {
   PackedSpill(const PackedSpill&) = delete;
   PackedSpill& operator=(const PackedSpill&) = delete;
 
-  // Appends bytes and sets *offset to where they begin.
-  bool Append(const std::vector<uint8_t>& bytes, uint64_t* offset, std::string* error);
+  // Where the next bytes go.
+  uint64_t End() const { return size_; }
+  // Appends bytes at End().
+  bool Append(const std::vector<uint8_t>& bytes, std::string* error);
+  // Forgets the bytes from offset on (those of an entry that is stored after
+  // all), so that the next ones take their place.
+  void Drop(uint64_t offset) { size_ = offset; }
   // size bytes from offset, readable for as long as the source lives.
   ContentSource Source(uint64_t offset, uint64_t size);
 

@@ -16,6 +16,13 @@ void BitWriter::WriteBits(uint32_t value, uint32_t n) {
   }
 }
 
+std::vector<uint8_t> BitWriter::TakeWords() {
+  taken_ += bytes_.size();
+  std::vector<uint8_t> words;
+  words.swap(bytes_);
+  return words;
+}
+
 std::vector<uint8_t> BitWriter::Finish() {
   std::vector<uint8_t> stream = bytes_;
   if (used_ > 0) {

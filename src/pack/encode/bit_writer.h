@@ -14,14 +14,19 @@ class BitWriter {
   // A byte of the stream is an 8-bit value like any other.
   void WriteByte(uint8_t byte) { WriteBits(byte, 8); }
 
-  uint64_t BitCount() const { return uint64_t(bytes_.size()) * 8 + used_; }
-  // The stream so far, its last word completed with zero bits.
+  uint64_t BitCount() const { return (taken_ + bytes_.size()) * 8 + used_; }
+  // The whole words written since the last call, so that a long stream need
+  // not be held whole; Finish then gives the rest.
+  std::vector<uint8_t> TakeWords();
+  // The stream so far (after the words taken), its last word completed with
+  // zero bits.
   std::vector<uint8_t> Finish();
 
  private:
   void StoreWord(uint32_t word);
 
   std::vector<uint8_t> bytes_;  // whole words
+  uint64_t taken_ = 0;          // bytes of whole words handed out by TakeWords
   uint64_t pending_ = 0;        // the bits of the word being filled, at the top of 32
   uint32_t used_ = 0;           // bits in pending_
 };

@@ -36,6 +36,9 @@ struct PendingEntry {
   std::shared_ptr<Run> run;
   BitWriter writer;
   LzEntryOutput output;
+  std::unique_ptr<lz::EntryFilters> filters;           // until every byte is in
+  uint64_t bytesLeft = 0;                              // to come through Append
+  std::vector<uint8_t> gathered;                       // the next segment's bytes so far
   std::deque<std::shared_ptr<lz::Segment>> segments;  // not written yet
   bool submitted = false;                              // every segment is known
   bool written = false;
@@ -65,7 +68,8 @@ struct LzEncoder::State {
   void StartRun();
   std::vector<uint8_t> Window() const;
   void Remember(const std::shared_ptr<const lz::Segment>& segment);
-  void AddSegment(PendingEntry& entry, const uint8_t* data, size_t count, lz::EntryFilters& filters);
+  uint64_t StartPosition(bool solid) const { return solid && run ? run->position : 0; }
+  void AddSegment(PendingEntry& entry, std::vector<uint8_t> bytes);
   bool WriteNext(bool wait);
   void WriteSegment(PendingEntry& entry, lz::Segment& segment);
 
@@ -111,16 +115,16 @@ void LzEncoder::State::Remember(const std::shared_ptr<const lz::Segment>& segmen
   }
 }
 
-void LzEncoder::State::AddSegment(PendingEntry& entry, const uint8_t* data, size_t count,
-                                  lz::EntryFilters& filters) {
+void LzEncoder::State::AddSegment(PendingEntry& entry, std::vector<uint8_t> bytes) {
   if (!run->piece || run->position % pieceBytes == 0) {
     if (run->piece) schedule.Close(run->piece);
     run->piece = schedule.Open(Window());
   }
+  const size_t count = bytes.size();
   auto segment = std::make_shared<lz::Segment>();
   segment->runStart = run->position;
-  segment->bytes.assign(data, data + count);
-  filters.Apply(segment->bytes.data(), count, run->position, dictionarySize);
+  segment->bytes = std::move(bytes);
+  entry.filters->Apply(segment->bytes.data(), count, run->position, dictionarySize);
   run->position += count;
   Remember(segment);
   // Written tokens make room before more are parsed.
@@ -182,26 +186,63 @@ LzEntryOutput LzEncoder::Encode(const uint8_t* data, size_t size, const LzEntryR
 }
 
 void LzEncoder::Submit(const uint8_t* data, size_t size, const LzEntryRequest& request) {
+  LzEntryRequest checked = request;
+  checked.callFilter =
+      request.callFilter && lz::CallFilterFits(data, size, state_->StartPosition(request.solid), DictionarySize());
+  Begin(size, checked);
+  Append(data, size);
+}
+
+lz::CallFilterCheck LzEncoder::StartCallFilterCheck(uint64_t size, bool solid) const {
+  return lz::CallFilterCheck(state_->StartPosition(solid), size, state_->dictionarySize);
+}
+
+void LzEncoder::Begin(uint64_t size, const LzEntryRequest& request) {
   State& s = *state_;
   if (!request.solid || !s.run) s.StartRun();
   s.pending.push_back(std::make_unique<PendingEntry>());
   PendingEntry& entry = *s.pending.back();
   entry.run = s.run;
   entry.output.symbolCounts.assign(lz::MAIN_SYMBOLS, 0);
-  entry.output.callFilter =
-      request.callFilter && lz::CallFilterFits(data, size, s.run->position, s.dictionarySize);
-  lz::EntryFilters filters(entry.output.callFilter, request.entryFilter, size);
-  if (filters.Any()) {
+  entry.output.callFilter = request.callFilter;
+  entry.filters = std::make_unique<lz::EntryFilters>(request.callFilter, request.entryFilter, size);
+  if (entry.filters->Any()) {
     entry.output.filterHeaderFlag = 1;
-    filters.WriteHeader(entry.writer);
+    entry.filters->WriteHeader(entry.writer);
   }
-  for (size_t done = 0; done < size;) {
-    // Segments end at the piece's end, a chunk boundary where the reader's filters end too.
-    const size_t count = std::min<size_t>(size - done, s.pieceBytes - s.run->position % s.pieceBytes);
-    s.AddSegment(entry, data + done, count, filters);
-    done += count;
+  entry.bytesLeft = size;
+  entry.submitted = size == 0;
+}
+
+void LzEncoder::Append(const uint8_t* data, size_t count) {
+  State& s = *state_;
+  PendingEntry& entry = *s.pending.back();
+  entry.bytesLeft -= count;
+  while (count > 0) {
+    // Segments end at the piece's end, a chunk boundary where the reader's
+    // filters end too, or at the entry's end.
+    const size_t toPieceEnd = s.pieceBytes - s.run->position % s.pieceBytes;
+    const size_t taken = std::min(count, toPieceEnd - entry.gathered.size());
+    entry.gathered.insert(entry.gathered.end(), data, data + taken);
+    data += taken;
+    count -= taken;
+    if (entry.gathered.size() == toPieceEnd || (count == 0 && entry.bytesLeft == 0)) {
+      s.AddSegment(entry, std::move(entry.gathered));
+      entry.gathered.clear();
+    }
   }
-  entry.submitted = true;
+  if (entry.bytesLeft == 0) {
+    entry.filters.reset();
+    entry.submitted = true;
+  }
+}
+
+std::vector<uint8_t> LzEncoder::TakeWritten() {
+  State& s = *state_;
+  while (s.WriteNext(false)) {
+  }
+  PendingEntry& oldest = *s.pending.front();
+  return oldest.written ? std::vector<uint8_t>() : oldest.writer.TakeWords();
 }
 
 bool LzEncoder::Ready() {

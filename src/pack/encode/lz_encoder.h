@@ -19,6 +19,9 @@
 namespace vzn {
 
 class WorkerPool;
+namespace lz {
+class CallFilterCheck;
+}
 
 // The default piece: larger ones lose less at their starts (window indexed
 // again, prices guessed), smaller ones share a run among more threads.
@@ -81,6 +84,19 @@ class LzEncoder {
   // distance history (the reader must see the entry's solid flag);
   // otherwise the entry starts a run of its own.
   void Submit(const uint8_t* data, size_t size, const LzEntryRequest& request);
+
+  // The same in steps, for an entry that is not held whole: Begin, then its
+  // size bytes through Append in pieces of any size (copied). The stream is
+  // the one that Submit makes of the same bytes. The call filter is used as
+  // requested: check first that it fits, with StartCallFilterCheck.
+  void Begin(uint64_t size, const LzEntryRequest& request);
+  void Append(const uint8_t* data, size_t count);
+  // The check of the call filter for an entry of size bytes submitted next.
+  lz::CallFilterCheck StartCallFilterCheck(uint64_t size, bool solid) const;
+  // The packed bytes of the oldest entry not taken yet that are written
+  // since the last call, in whole words; Take gives the rest. So a large
+  // entry's stream leaves the encoder as it is written.
+  std::vector<uint8_t> TakeWritten();
   // Whether the oldest entry not taken yet is complete; writes what is
   // parsed meanwhile.
   bool Ready();

@@ -24,16 +24,31 @@ void ForEachChunk(uint64_t runPosition, size_t count, uint32_t dictionarySize,
   }
 }
 
+CallFilterCheck::CallFilterCheck(uint64_t runPosition, uint64_t entrySize, uint32_t dictionarySize)
+    : chunkStart_(runPosition),
+      entryEnd_(runPosition + entrySize),
+      entrySize_(uint32_t(entrySize)),
+      dictionarySize_(dictionarySize) {}
+
+void CallFilterCheck::Add(const uint8_t* data, size_t count) {
+  while (count > 0 && fits_) {
+    const uint64_t windowEnd = (chunkStart_ / dictionarySize_ + 1) * dictionarySize_;
+    const size_t chunkSize = size_t(std::min(windowEnd, entryEnd_) - chunkStart_);
+    const size_t taken = std::min(count, chunkSize - chunk_.size());
+    chunk_.insert(chunk_.end(), data, data + taken);
+    data += taken;
+    count -= taken;
+    if (chunk_.size() < chunkSize) return;
+    fits_ = EncodeCalls(chunk_.data(), uint32_t(chunkSize), &position_, entrySize_);
+    chunkStart_ += chunkSize;
+    chunk_.clear();
+  }
+}
+
 bool CallFilterFits(const uint8_t* data, size_t size, uint64_t runPosition, uint32_t dictionarySize) {
-  std::vector<uint8_t> chunk;
-  uint32_t position = 0;
-  bool fits = true;
-  ForEachChunk(runPosition, size, dictionarySize, [&](size_t offset, size_t length) {
-    if (!fits) return;
-    chunk.assign(data + offset, data + offset + length);
-    fits = EncodeCalls(chunk.data(), uint32_t(length), &position, uint32_t(size));
-  });
-  return fits;
+  CallFilterCheck check(runPosition, size, dictionarySize);
+  check.Add(data, size);
+  return check.Fits();
 }
 
 EntryFilters::EntryFilters(bool callFilter, const std::optional<EntryFilterSettings>& entryFilter,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "pack/encode/bit_writer.h"
 #include "pack/encode/lz_encoder.h"
@@ -22,7 +23,26 @@ void ForEachChunk(uint64_t runPosition, size_t count, uint32_t dictionarySize,
                   const std::function<void(size_t offset, size_t length)>& visit);
 
 // Whether every call operand of the entry has a stored form (EncodeCalls
-// succeeds on every chunk).
+// succeeds on every chunk), learnt from the entry's bytes as they come, so
+// that an entry need not be held whole to be checked.
+class CallFilterCheck {
+ public:
+  CallFilterCheck(uint64_t runPosition, uint64_t entrySize, uint32_t dictionarySize);
+  // The entry's next bytes.
+  void Add(const uint8_t* data, size_t count);
+  // Once every byte is added.
+  bool Fits() const { return fits_; }
+
+ private:
+  uint64_t chunkStart_;  // run position of the chunk being gathered
+  const uint64_t entryEnd_;
+  const uint32_t entrySize_;  // as the reader's call filter counts it
+  const uint32_t dictionarySize_;
+  std::vector<uint8_t> chunk_;
+  uint32_t position_ = 0;
+  bool fits_ = true;
+};
+
 bool CallFilterFits(const uint8_t* data, size_t size, uint64_t runPosition, uint32_t dictionarySize);
 
 class EntryFilters {

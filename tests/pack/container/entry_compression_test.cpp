@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -235,7 +236,7 @@ TEST(EntryCompressionTest, NamedMethodAndLevel) {
 }
 
 // Stored without a read: the method says so, there is nothing to encode, or
-// the file is too large for the encoders' memory.
+// the file is too large for method 5, which encodes in memory.
 TEST(EntryCompressionTest, StoresWithoutReading) {
   struct Case {
     const char* name;
@@ -245,7 +246,7 @@ TEST(EntryCompressionTest, StoresWithoutReading) {
   const Case cases[] = {
       {"-m 0", 0, 1000},
       {"empty", std::nullopt, 0},
-      {"1 GiB", std::nullopt, ENCODED_SIZE_LIMIT},
+      {"-m 5, 1 GiB", 5, ENCODED_SIZE_LIMIT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,6 +310,64 @@ TEST(EntryCompressionTest, SameEntriesOnAnyNumberOfThreads) {
     }
     EXPECT_EQ(byThreads[1], byThreads[0]);
     EXPECT_EQ(byThreads[2], byThreads[0]);
+  }
+}
+
+// Files larger than a piece are read in pieces, never whole, and their
+// packed data leaves the encoder as it is written: a file larger than the
+// window and than the encoder's look-ahead round-trips, an executable gets
+// the call filter, a file that does not compress is stored and the entry
+// after it takes its place in the spill file; the same bytes on 1 and 8
+// threads.
+TEST(EntryCompressionTest, LargeFilesAreReadInPieces) {
+  const size_t large = (10u << 20) + 12345;  // above 4 MiB of window and 8 MiB of look-ahead on one thread
+  struct Case {
+    const char* name;
+    std::vector<Bytes> files;
+    bool solid;
+    std::vector<int> methods;
+    std::vector<uint8_t> filterHeaderFlags;
+  };
+  const Case cases[] = {
+      {"text", {Prose(large, 30), Prose(5000, 31)}, false, {3, 3}, {0, 0}},
+      {"solid text", {Prose(5000, 31), Prose(large, 30), Prose(5000, 31)}, true, {3, 3, 3}, {0, 0, 0}},
+      {"executable", {Code("MZ", 6u << 20)}, false, {3}, {1}},
+      {"random, then text", {Random(5u << 20, 32), Prose(5000, 31)}, false, {0, 3}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<Bytes>> byThreads;
+    for (unsigned threads : {1u, 8u}) {
+      ArchiveDescription archive;
+      archive.solid = c.solid;
+      size_t largestRead = 0;
+      for (size_t k = 0; k < c.files.size(); ++k) {
+        const Bytes& file = c.files[k];
+        archive.items.emplace_back(
+            std::in_place_type<EntryDescription>,
+            FileEntry("file" + std::to_string(k),
+                      ContentSource(file.size(), [&file, &largestRead](uint64_t at, uint8_t* out, size_t count) {
+                        largestRead = std::max(largestRead, count);
+                        std::copy(file.begin() + int64_t(at), file.begin() + int64_t(at + count), out);
+                        return true;
+                      })));
+      }
+      CompressionSettings settings;
+      settings.threads = threads;
+      Compress(archive, settings);
+      EXPECT_LE(largestRead, 4u << 20);
+      EXPECT_EQ(Methods(archive), c.methods);
+      std::vector<uint8_t> flags;
+      std::vector<Bytes> packed;
+      for (const EntryDescription* entry : Files(archive)) {
+        flags.push_back(entry->filterHeaderFlag);
+        packed.push_back(entry->packed ? Read(*entry->packed) : Bytes());
+      }
+      EXPECT_EQ(flags, c.filterHeaderFlags);
+      byThreads.push_back(packed);
+      if (threads == 1) ExpectExtracts(archive);
+    }
+    EXPECT_TRUE(byThreads[1] == byThreads[0]);
   }
 }
 
