@@ -89,9 +89,11 @@ for signal in INT TERM; do
   printf 'the old file\n' >out3/big.bin
   "$vzn" extract -o out3 big.vzn >/dev/null 2>"$dir/stderr.txt" &
   extractor=$!
+  # The signal goes as soon as the unfinished file exists, which leaves the
+  # whole copy of 300 MB to be interrupted even on a busy machine.
   partial=
   for _ in $(seq 1 1000); do
-    partial=$(find out3 -name '*.partial' -size +1M 2>/dev/null | head -n 1)
+    partial=$(find out3 -name '*.partial' 2>/dev/null | head -n 1)
     [ -n "$partial" ] && break
     sleep 0.01
   done
