@@ -11,18 +11,23 @@ struct Coder {
   uint32_t code;
 };
 
-// The top bytes that low and low + range share leave in one step; only an
-// interval narrower than BOTTOM that straddles a top-byte boundary then
-// needs the shared test, which cuts it back.
-inline void Normalise(Coder& coder, BitCursor& bits) {
+// The top bytes that low and low + range share leave in one step, their bits
+// taken from upcoming, the stream's next 32 bits, which the caller looked at
+// before the symbol was known; only an interval narrower than BOTTOM that
+// straddles a top-byte boundary then needs the shared test, which cuts it back.
+inline void Normalise(Coder& coder, WideBitCursor& bits, uint32_t upcoming) {
   const uint32_t differing = coder.low ^ (coder.low + coder.range);  // never 0: range > 0
   const uint32_t shift = uint32_t(__builtin_clz(differing)) & ~7u;
-  coder.code = coder.code << shift | bits.ReadBits(shift);
+  coder.code = coder.code << shift | uint32_t((uint64_t(upcoming) << shift) >> 32);
+  bits.Consume(shift);
+  bits.RefillIfDue();
   coder.range <<= shift;
   coder.low <<= shift;
   if (coder.range >= RangeDecoder::BOTTOM) return;
   while (RangeDecoder::MustShift(coder.low, &coder.range)) {
-    coder.code = coder.code << 8 | bits.ReadBits(8);
+    coder.code = coder.code << 8 | uint32_t(bits.Peek() >> 56);
+    bits.Consume(8);
+    bits.RefillIfDue();
     coder.range <<= 8;
     coder.low <<= 8;
   }
@@ -30,8 +35,10 @@ inline void Normalise(Coder& coder, BitCursor& bits) {
 
 // All values here come from the packed stream: an impossible code ends the
 // block before it can pick a symbol outside the model.
-inline bool DecodeSymbol(Coder& coder, FrequencyModel& model, uint64_t reciprocal, BitCursor& bits,
+inline bool DecodeSymbol(Coder& coder, FrequencyModel& model, uint64_t reciprocal, WideBitCursor& bits,
                          uint32_t* symbol) {
+  // Looked at now, the next bits are at hand when the symbol is known.
+  const uint32_t upcoming = uint32_t(bits.Peek() >> 32);
   const uint32_t r = RangeDecoder::ScaledRange(coder.range, reciprocal);
   const uint32_t value = (coder.code - coder.low) / r;
   if (value >= model.Total()) return false;
@@ -40,7 +47,7 @@ inline bool DecodeSymbol(Coder& coder, FrequencyModel& model, uint64_t reciproca
   *symbol = model.Find(value, &cumulative, &frequency);
   coder.low += cumulative * r;
   coder.range = r * frequency;
-  Normalise(coder, bits);
+  Normalise(coder, bits, upcoming);
   model.Update(*symbol);
   return true;
 }
@@ -68,26 +75,32 @@ void RangeDecoder::FillReciprocals() {
   reciprocalsReady_ = true;
 }
 
-// The reader's position stays in registers for the whole block.
+// The reader's position stays in registers for the whole block; it is
+// refilled after every step, as the reader would.
 bool RangeDecoder::DecodeBlock(uint8_t* destination, uint32_t n, uint32_t channels) {
   if (channels < 1 || channels > 4) return false;
   if (!reciprocalsReady_) FillReciprocals();
   for (FrequencyModel& model : models_) model.Reset();
-  BitCursor bits = reader_.Cursor();
-  Coder coder = {0, 0xFFFFFFFF, 0};
-  for (int i = 0; i < 4; ++i) coder.code = coder.code << 8 | bits.ReadBits(8);
+  WideBitCursor bits = reader_.WideCursor();
+  Coder coder = {0, 0xFFFFFFFF, uint32_t(bits.Peek() >> 32)};
+  bits.Consume(32);
+  bits.RefillIfDue();
   uint8_t* out = destination;
   uint8_t* const coded = destination + n / channels * channels;
-  for (uint32_t channel = 0; out < coded; ++out) {
-    FrequencyModel& model = models_[channel];
+  FrequencyModel* const lastModel = models_ + channels - 1;
+  for (FrequencyModel* model = models_; out < coded; ++out) {
     uint32_t symbol;
-    if (!DecodeSymbol(coder, model, reciprocals_[model.Total() - FrequencyModel::SMALLEST_TOTAL], bits, &symbol)) break;
+    if (!DecodeSymbol(coder, *model, reciprocals_[model->Total() - FrequencyModel::SMALLEST_TOTAL], bits, &symbol)) break;
     *out = uint8_t(symbol);
-    channel = channel + 1 == channels ? 0 : channel + 1;
+    model = model == lastModel ? models_ : model + 1;
   }
   const bool valid = out == coded;
   if (valid) {
-    for (uint8_t* const end = destination + n; out < end; ++out) *out = uint8_t(bits.ReadBits(8));
+    for (uint8_t* const end = destination + n; out < end; ++out) {
+      *out = uint8_t(bits.Peek() >> 56);
+      bits.Consume(8);
+      bits.RefillIfDue();
+    }
   }
   reader_.Resume(bits);
   return valid;

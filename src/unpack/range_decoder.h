@@ -35,9 +35,14 @@ class RangeDecoder {
   // range * (reciprocal * total - 2^64) < 2^32 * total < 2^64, so the excess
   // never reaches the next multiple of total.
   static uint32_t ScaledRange(uint32_t range, uint64_t reciprocal) {
+#ifdef __SIZEOF_INT128__
+    // One multiplication where the processor has a 64-bit one.
+    return uint32_t((unsigned __int128)range * reciprocal >> 64);
+#else
     const uint64_t low = uint64_t(range) * uint32_t(reciprocal);
     const uint64_t high = uint64_t(range) * uint32_t(reciprocal >> 32) + (low >> 32);
     return uint32_t(high >> 32);
+#endif
   }
 
   // Fills n bytes, channels 1 to 4: (n / channels) * channels coded bytes,
