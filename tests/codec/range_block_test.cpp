@@ -183,19 +183,26 @@ TEST(RangeBlockTest, ByteAfterTheLastWholeGroupIsRaw) {
 
 // Any stream, valid or not, must decode as the plain decoder does: same
 // bytes, same failure point, same bits consumed; and a failing block writes
-// nothing beyond the bytes it decoded.
+// nothing beyond the bytes it decoded. Every eighth stream codes bytes that
+// do not compress, enough of them to take the reader past its refill point
+// (16,352 bytes).
 TEST(RangeBlockTest, AgreesWithThePlainDecoderOnAnyStream) {
   std::mt19937 generator(23);
   int failures = 0, successes = 0;
   for (int round = 0; round < 200; ++round) {
+    const bool longStream = round % 8 == 0;
     const uint32_t channels = 1 + generator() % 4;
-    const uint32_t n = generator() % 3000;
+    const uint32_t n = longStream ? 20000 + generator() % 12768 : generator() % 3000;
     Bytes stream;
     if (round % 2) {
       stream = RandomBytes(n * 2 + 64, generator());
     } else {
-      stream = EncodeBetweenMarks(SkewedBytes(n, generator()), channels).stream;
-      stream[4 + generator() % (stream.size() - 4)] ^= uint8_t(1 + generator() % 255);
+      const Bytes data = longStream ? RandomBytes(n, generator()) : SkewedBytes(n, generator());
+      stream = EncodeBetweenMarks(data, channels).stream;
+      // A damaged stream soon holds an impossible value: a long one is
+      // damaged only after the refill point.
+      const size_t from = longStream ? stream.size() - 2000 : 4;
+      stream[from + generator() % (stream.size() - from)] ^= uint8_t(1 + generator() % 255);
     }
     SCOPED_TRACE(::testing::Message() << "round " << round);
     BitStreamFixture actual(stream), expected(stream);
