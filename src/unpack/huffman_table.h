@@ -41,10 +41,15 @@ class PrefixLookup {
 
   // The symbol entry of the code at the top of window (the next 32 bits of
   // the stream); its code is not consumed.
-  uint32_t Find(uint32_t window) const {
-    const uint32_t entry = entries_[window >> (32 - ROOT_BITS)];
-    if ((entry & SUB_TABLE) == 0) return entry;
-    return entries_[(entry >> SYMBOL_SHIFT) + ((window << ROOT_BITS) >> (entry & LENGTH_MASK))];
+  uint32_t Find(uint32_t window) const { return Resolve(Root(window), window); }
+
+  // Find in two steps, for a loop that tests the root entry for a symbol and
+  // a kind of its own at once: the root entry, symbol or sub-table mark, and
+  // the symbol entry that it leads to.
+  uint32_t Root(uint32_t window) const { return entries_[window >> (32 - ROOT_BITS)]; }
+  uint32_t Resolve(uint32_t root, uint32_t window) const {
+    if ((root & SUB_TABLE) == 0) return root;
+    return entries_[(root >> SYMBOL_SHIFT) + ((window << ROOT_BITS) >> (root & LENGTH_MASK))];
   }
 
  private:

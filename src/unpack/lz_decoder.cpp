@@ -54,6 +54,10 @@ inline uint32_t TakeValue(uint32_t entry, uint64_t& bits, uint32_t& used) {
 
 inline uint32_t Top32(uint64_t bits) { return uint32_t(bits >> 32); }
 
+// A root entry with none of these bits is a literal's own.
+constexpr uint32_t kNotRootLiteral = PrefixLookup::SUB_TABLE | lz::ENTRY_KIND_MASK << lz::ENTRY_KIND_SHIFT;
+static_assert(lz::KIND_LITERAL == 0, "a literal's entry has no kind bits");
+
 }  // namespace
 
 LzDecoder::LzDecoder(Unpacker& unpacker)
@@ -319,19 +323,26 @@ uint64_t LzDecoder::DecodeSymbols(uint64_t budget) {
     uint32_t used = 0;
     uint32_t entry = (inB ? mainB : mainA).Find(Top32(upcoming));
     if (lz::EntryKindOf(entry) == lz::KIND_LITERAL) {
+      // A literal is one symbol and one byte: the run ends at the block's
+      // last symbol or at the batch's end, whichever comes first.
+      const uint32_t runStart = position;
+      const uint32_t runStop = stop - position < left ? stop : position + left;
       bool matchFollows = false;
       for (;;) {
         inB = (entry & lz::ENTRY_NEXT_IN_B) != 0;
-        --left;
         window[position++] = uint8_t(lz::EntryValue(entry));
         used += lz::EntryCodeLength(entry);
         upcoming <<= lz::EntryCodeLength(entry);
         // Another code must fit in what is left of the look.
-        if (left == 0 || position >= stop || used > 64 - kTableBits) break;
-        entry = (inB ? mainB : mainA).Find(Top32(upcoming));
+        if (position == runStop || used > 64 - kTableBits) break;
+        const PrefixLookup table = inB ? mainB : mainA;
+        entry = table.Root(Top32(upcoming));
+        if ((entry & kNotRootLiteral) == 0) continue;
+        entry = table.Resolve(entry, Top32(upcoming));
         matchFollows = lz::EntryKindOf(entry) != lz::KIND_LITERAL;
         if (matchFollows) break;
       }
+      left -= position - runStart;
       bits.Consume(used);
       if (!matchFollows) {
         bits.RefillIfDue();
