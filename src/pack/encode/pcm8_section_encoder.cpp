@@ -41,11 +41,13 @@ CodeLengths TableLengths(const std::vector<uint32_t>& counts) {
 // each pair goes to both. For a block of whole pairs that is the same
 // assignment, so the symbols do not depend on the split: they are made once.
 void MakeSymbols(ByteBlock* block, const uint8_t* bytes, uint32_t count, uint8_t channels) {
-  block->symbols.resize(count);
-  uint32_t channel = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    block->symbols[i] = block->predictors[channel].Encode(bytes[i]);
-    if (channels == 2) channel ^= 1;
+  block->symbols.assign(bytes, bytes + count);
+  uint8_t* symbols = block->symbols.data();
+  if (channels == 2) {
+    block->predictors[0].EncodeBytes(symbols, (count + 1) / 2, 2);
+    block->predictors[1].EncodeBytes(symbols + 1, count / 2, 2);
+  } else {
+    block->predictors[0].EncodeBytes(symbols, count, 1);
   }
 }
 
