@@ -7,7 +7,8 @@
 // `flac -5` does). Throughput counts PCM bytes. The files come from
 // the folder in VZN_BENCH_WAV (bench/run fills one with bench/make_wav.py's
 // music and, where installed, the speech samples of alsa-utils):
-// music16_stereo.wav, music8_mono.wav, and every other WAV file as speech.
+// music16_stereo.wav, music16_mono.wav, music8_mono.wav, and every other WAV
+// file as speech.
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
@@ -47,12 +48,13 @@ uint32_t SampleRate(const Bytes& file) {
   return 44100;
 }
 
-enum class Set { MUSIC16, MUSIC8, SPEECH };
+enum class Set { MUSIC16, MUSIC16_MONO, MUSIC8, SPEECH };
+
+const char* const kMusicFiles[] = {"music16_stereo.wav", "music16_mono.wav", "music8_mono.wav"};
 
 bool InSet(const std::string& name, Set set) {
-  if (set == Set::MUSIC16) return name == "music16_stereo.wav";
-  if (set == Set::MUSIC8) return name == "music8_mono.wav";
-  return name != "music16_stereo.wav" && name != "music8_mono.wav";
+  if (set != Set::SPEECH) return name == kMusicFiles[int(set)];
+  return std::find(std::begin(kMusicFiles), std::end(kMusicFiles), name) == std::end(kMusicFiles);
 }
 
 std::vector<Sound> LoadSounds(Set set) {
@@ -77,8 +79,8 @@ std::vector<Sound> LoadSounds(Set set) {
 }
 
 const std::vector<Sound>& Sounds(Set set) {
-  static const std::vector<Sound> sets[] = {LoadSounds(Set::MUSIC16), LoadSounds(Set::MUSIC8),
-                                            LoadSounds(Set::SPEECH)};
+  static const std::vector<Sound> sets[] = {LoadSounds(Set::MUSIC16), LoadSounds(Set::MUSIC16_MONO),
+                                            LoadSounds(Set::MUSIC8), LoadSounds(Set::SPEECH)};
   return sets[int(set)];
 }
 
@@ -280,6 +282,8 @@ void TheirsEncode(benchmark::State& state, Set set) {
 
 BENCHMARK_CAPTURE(OursDecode, music16, Set::MUSIC16)->Name("Ours/Method5Decode_music16_stereo")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TheirsDecode, music16, Set::MUSIC16)->Name("Theirs/Method5Decode_music16_stereo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursDecode, music16_mono, Set::MUSIC16_MONO)->Name("Ours/Method5Decode_music16_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TheirsDecode, music16_mono, Set::MUSIC16_MONO)->Name("Theirs/Method5Decode_music16_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursDecode, music8, Set::MUSIC8)->Name("Ours/Method5Decode_music8_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TheirsDecode, music8, Set::MUSIC8)->Name("Theirs/Method5Decode_music8_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursDecode, speech, Set::SPEECH)->Name("Ours/Method5Decode_speech16_mono")->Unit(benchmark::kMillisecond);
@@ -287,6 +291,8 @@ BENCHMARK_CAPTURE(TheirsDecode, speech, Set::SPEECH)->Name("Theirs/Method5Decode
 
 BENCHMARK_CAPTURE(OursEncode, music16, Set::MUSIC16)->Name("Ours/Method5Encode_music16_stereo")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TheirsEncode, music16, Set::MUSIC16)->Name("Theirs/Method5Encode_music16_stereo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursEncode, music16_mono, Set::MUSIC16_MONO)->Name("Ours/Method5Encode_music16_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TheirsEncode, music16_mono, Set::MUSIC16_MONO)->Name("Theirs/Method5Encode_music16_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursEncode, music8, Set::MUSIC8)->Name("Ours/Method5Encode_music8_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TheirsEncode, music8, Set::MUSIC8)->Name("Theirs/Method5Encode_music8_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursEncode, speech, Set::SPEECH)->Name("Ours/Method5Encode_speech16_mono")->Unit(benchmark::kMillisecond);
