@@ -70,7 +70,7 @@ class BytePredictor {
   // number of distinct ones counts, so a mark (a store with no load before
   // it) does what a counter would.
   uint8_t seen_[KIND_COUNT][256];
-  uint32_t h0_, h1_, h2_, h3_;  // the channel's last bytes, newest first
+  History history_;
   uint32_t kind_;
   uint32_t mask_;
   uint32_t counter_;
@@ -83,7 +83,7 @@ class BytePredictor {
 // (builds for size keep one loop, which tests the kind at every byte).
 template <bool kDecoding, class Next>
 void BytePredictor::Run(Next next, uint8_t* out, uint32_t count, uint32_t stride) {
-  History history = {int32_t(h0_), int32_t(h1_), int32_t(h2_), int32_t(h3_)};
+  History history = history_;
   while (count > 0) {
     const uint32_t untilChoice = mask_ + 1 - (counter_ & mask_);
     const uint32_t stretch = count < untilChoice ? count : untilChoice;
@@ -104,10 +104,7 @@ void BytePredictor::Run(Next next, uint8_t* out, uint32_t count, uint32_t stride
     count -= stretch;
     if (stretch == untilChoice) ChooseKind();
   }
-  h0_ = uint32_t(history.h0);
-  h1_ = uint32_t(history.h1);
-  h2_ = uint32_t(history.h2);
-  h3_ = uint32_t(history.h3);
+  history_ = history;
 }
 
 // Kind 0 sends the byte itself, the others the prediction minus the byte:
