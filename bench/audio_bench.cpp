@@ -1,11 +1,14 @@
-// Decoding speed of method 5 beside libFLAC, the decoder a user would pick
-// for sound: each pair decodes the same WAV files, ours through the real
-// unpack step from memory with the entry's CRC checked, theirs from memory
-// at compression level 5 with the MD5 check on (as `flac -d` does) into an
-// interleaved PCM buffer. Throughput counts PCM bytes. The files come from
+// Method 5 beside libFLAC, the codec a user would pick for sound. Decoding:
+// each pair decodes the same WAV files, ours through the real unpack step
+// from memory with the entry's CRC checked, theirs from memory at
+// compression level 5 with the MD5 check on (as `flac -d` does) into an
+// interleaved PCM buffer. Encoding: each pair codes the same files on one
+// thread, ours as vzn create does, theirs at level 5 with its MD5 (as
+// `flac -5` does). Throughput counts PCM bytes. The files come from
 // the folder in VZN_BENCH_WAV (bench/run fills one with bench/make_wav.py's
 // music and, where installed, the speech samples of alsa-utils):
-// music16_stereo.wav, music8_mono.wav, and every other WAV file as speech.
+// music16_stereo.wav, music16_mono.wav, music8_mono.wav, and every other WAV
+// file as speech.
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
@@ -45,12 +48,13 @@ uint32_t SampleRate(const Bytes& file) {
   return 44100;
 }
 
-enum class Set { MUSIC16, MUSIC8, SPEECH };
+enum class Set { MUSIC16, MUSIC16_MONO, MUSIC8, SPEECH };
+
+const char* const kMusicFiles[] = {"music16_stereo.wav", "music16_mono.wav", "music8_mono.wav"};
 
 bool InSet(const std::string& name, Set set) {
-  if (set == Set::MUSIC16) return name == "music16_stereo.wav";
-  if (set == Set::MUSIC8) return name == "music8_mono.wav";
-  return name != "music16_stereo.wav" && name != "music8_mono.wav";
+  if (set != Set::SPEECH) return name == kMusicFiles[int(set)];
+  return std::find(std::begin(kMusicFiles), std::end(kMusicFiles), name) == std::end(kMusicFiles);
 }
 
 std::vector<Sound> LoadSounds(Set set) {
@@ -75,8 +79,8 @@ std::vector<Sound> LoadSounds(Set set) {
 }
 
 const std::vector<Sound>& Sounds(Set set) {
-  static const std::vector<Sound> sets[] = {LoadSounds(Set::MUSIC16), LoadSounds(Set::MUSIC8),
-                                            LoadSounds(Set::SPEECH)};
+  static const std::vector<Sound> sets[] = {LoadSounds(Set::MUSIC16), LoadSounds(Set::MUSIC16_MONO),
+                                            LoadSounds(Set::MUSIC8), LoadSounds(Set::SPEECH)};
   return sets[int(set)];
 }
 
@@ -124,6 +128,18 @@ void OursDecode(benchmark::State& state, Set set) {
                             Sounds(set)[i].file.size()},
                            source, sink);
       if (resultCode != 0) return state.SkipWithError(("result " + std::to_string(resultCode)).c_str());
+    }
+  }
+  Finish(state, set, packedSize);
+}
+
+void OursEncode(benchmark::State& state, Set set) {
+  if (!SoundsReady(state, set)) return;
+  uint64_t packedSize = 0;
+  for (auto _ : state) {
+    packedSize = 0;
+    for (const Sound& sound : Sounds(set)) {
+      packedSize += vzn::EncodeMethod5(sound.file.data(), sound.file.size(), sound.layout, {}).packed.size();
     }
   }
   Finish(state, set, packedSize);
@@ -250,11 +266,36 @@ void TheirsDecode(benchmark::State& state, Set set) {
   Finish(state, set, packedSize);
 }
 
+void TheirsEncode(benchmark::State& state, Set set) {
+  if (!SoundsReady(state, set)) return;
+  uint64_t packedSize = 0;
+  for (auto _ : state) {
+    packedSize = 0;
+    for (const Sound& sound : Sounds(set)) {
+      const Bytes packed = EncodeFlac(sound);
+      if (packed.empty()) return state.SkipWithError("a file did not encode");
+      packedSize += packed.size();
+    }
+  }
+  Finish(state, set, packedSize);
+}
+
 BENCHMARK_CAPTURE(OursDecode, music16, Set::MUSIC16)->Name("Ours/Method5Decode_music16_stereo")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TheirsDecode, music16, Set::MUSIC16)->Name("Theirs/Method5Decode_music16_stereo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursDecode, music16_mono, Set::MUSIC16_MONO)->Name("Ours/Method5Decode_music16_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TheirsDecode, music16_mono, Set::MUSIC16_MONO)->Name("Theirs/Method5Decode_music16_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursDecode, music8, Set::MUSIC8)->Name("Ours/Method5Decode_music8_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TheirsDecode, music8, Set::MUSIC8)->Name("Theirs/Method5Decode_music8_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursDecode, speech, Set::SPEECH)->Name("Ours/Method5Decode_speech16_mono")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TheirsDecode, speech, Set::SPEECH)->Name("Theirs/Method5Decode_speech16_mono")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(OursEncode, music16, Set::MUSIC16)->Name("Ours/Method5Encode_music16_stereo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TheirsEncode, music16, Set::MUSIC16)->Name("Theirs/Method5Encode_music16_stereo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursEncode, music16_mono, Set::MUSIC16_MONO)->Name("Ours/Method5Encode_music16_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TheirsEncode, music16_mono, Set::MUSIC16_MONO)->Name("Theirs/Method5Encode_music16_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursEncode, music8, Set::MUSIC8)->Name("Ours/Method5Encode_music8_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TheirsEncode, music8, Set::MUSIC8)->Name("Theirs/Method5Encode_music8_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursEncode, speech, Set::SPEECH)->Name("Ours/Method5Encode_speech16_mono")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TheirsEncode, speech, Set::SPEECH)->Name("Theirs/Method5Encode_speech16_mono")->Unit(benchmark::kMillisecond);
 
 }  // namespace

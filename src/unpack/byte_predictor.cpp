@@ -6,7 +6,7 @@ namespace vzn {
 
 void BytePredictor::Reset(uint32_t mask) {
   std::memset(seen_, 0, sizeof seen_);
-  h0_ = h1_ = h2_ = h3_ = 0;
+  history_ = {};
   kind_ = 0;
   mask_ = mask;
   counter_ = 0;

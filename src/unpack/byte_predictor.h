@@ -56,39 +56,73 @@ class BytePredictor {
     }
   };
 
+  struct History {
+    int32_t h0, h1, h2, h3;  // the channel's last bytes, newest first
+  };
+
   template <bool kDecoding, class Next>
   void Run(Next next, uint8_t* out, uint32_t count, uint32_t stride);
+  template <bool kDecoding, class Next>
+  void RunOfKind(uint32_t kind, Next& next, uint8_t* out, uint32_t count, uint32_t stride, History& history);
   void ChooseKind();
 
   // Which residuals each kind has needed since the last choice: only the
   // number of distinct ones counts, so a mark (a store with no load before
   // it) does what a counter would.
   uint8_t seen_[KIND_COUNT][256];
-  uint32_t h0_, h1_, h2_, h3_;  // the channel's last bytes, newest first
+  History history_;
   uint32_t kind_;
   uint32_t mask_;
   uint32_t counter_;
 };
 
-// The history, the kind and the counter stay in locals for the run: a byte
-// store may alias any member, which would otherwise be read back after it.
-// Kind 0 sends the byte itself, the others the prediction minus the byte:
-// either way the map is its own inverse, so one rule serves both ways. Every
-// kind marks the residual it would have needed for the byte.
+// The history stays in locals for the run: a byte store may alias any
+// member, which would otherwise be read back after it. The run goes in
+// stretches up to the next choice of kind, each with its kind fixed, so
+// that the loop over a stretch tests neither the counter nor the kind
+// (builds for size keep one loop, which tests the kind at every byte).
 template <bool kDecoding, class Next>
 void BytePredictor::Run(Next next, uint8_t* out, uint32_t count, uint32_t stride) {
-  int32_t h0 = int32_t(h0_), h1 = int32_t(h1_), h2 = int32_t(h2_), h3 = int32_t(h3_);
-  uint32_t kind = kind_, counter = counter_;
-  const uint32_t mask = mask_;
+  History history = history_;
+  while (count > 0) {
+    const uint32_t untilChoice = mask_ + 1 - (counter_ & mask_);
+    const uint32_t stretch = count < untilChoice ? count : untilChoice;
+#ifdef __OPTIMIZE_SIZE__
+    RunOfKind<kDecoding>(kind_, next, out, stretch, stride, history);
+#else
+    switch (kind_) {
+      case 0: RunOfKind<kDecoding>(0, next, out, stretch, stride, history); break;
+      case 1: RunOfKind<kDecoding>(1, next, out, stretch, stride, history); break;
+      case 2: RunOfKind<kDecoding>(2, next, out, stretch, stride, history); break;
+      case 3: RunOfKind<kDecoding>(3, next, out, stretch, stride, history); break;
+      case 4: RunOfKind<kDecoding>(4, next, out, stretch, stride, history); break;
+      default: RunOfKind<kDecoding>(5, next, out, stretch, stride, history); break;
+    }
+#endif
+    counter_ += stretch;
+    out += size_t(stretch) * stride;
+    count -= stretch;
+    if (stretch == untilChoice) ChooseKind();
+  }
+  history_ = history;
+}
+
+// Kind 0 sends the byte itself, the others the prediction minus the byte:
+// either way the map is its own inverse, so one rule serves both ways. Every
+// kind marks the residual it would have needed for the byte. Inlined where
+// the kind is a constant, so that only its own prediction sits in the chain
+// from one byte to the next.
+template <bool kDecoding, class Next>
+inline __attribute__((always_inline)) void BytePredictor::RunOfKind(uint32_t kind, Next& next, uint8_t* out,
+                                                                   uint32_t count, uint32_t stride,
+                                                                   History& history) {
+  int32_t h0 = history.h0, h1 = history.h1, h2 = history.h2, h3 = history.h3;
   for (uint32_t i = 0; i < count; ++i) {
     // On the byte values 0 to 255 as integers, then modulo 256; the halving
     // of kind 4 rounds toward minus infinity.
     const uint8_t p1 = uint8_t(h0), p2 = uint8_t(2 * h0 - h1), p3 = uint8_t(3 * h0 - 3 * h1 + h2),
                   p4 = uint8_t((4 * h0 - 3 * h1 + h2) >> 1), p5 = uint8_t(4 * h0 + 6 * h1 - 4 * h2 + h3);
     const uint8_t byte = next();
-    // Branches on the kind rather than a table: they go the same way for
-    // hundreds of bytes, and a table would put a store and a load into the
-    // chain from one byte to the next.
     const uint8_t prediction = kind <= 2 ? (kind == 1 ? p1 : p2) : kind == 3 ? p3 : kind == 4 ? p4 : p5;
     const uint8_t mapped = kind == 0 ? byte : uint8_t(prediction - byte);
     const uint8_t value = kDecoding ? mapped : byte;
@@ -103,17 +137,8 @@ void BytePredictor::Run(Next next, uint8_t* out, uint32_t count, uint32_t stride
     h2 = h1;
     h1 = h0;
     h0 = value;
-    if ((counter & mask) == mask) {
-      ChooseKind();
-      kind = kind_;
-    }
-    ++counter;
   }
-  counter_ = counter;
-  h0_ = uint32_t(h0);
-  h1_ = uint32_t(h1);
-  h2_ = uint32_t(h2);
-  h3_ = uint32_t(h3);
+  history = {h0, h1, h2, h3};
 }
 
 }  // namespace vzn

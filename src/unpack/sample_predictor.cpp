@@ -5,39 +5,21 @@
 namespace vzn {
 namespace {
 
-// Half the last residual, and a half of that more when the one before it
-// pointed the same way; with the sign of the last. Without branches: the
-// signs of residuals are as good as random.
-uint32_t Correction(int32_t last, int32_t beforeLast) {
-  const uint32_t sign = uint32_t(last >> 31);  // all ones when negative
-  uint32_t half = ((uint32_t(last) ^ sign) - sign) >> 1;
-  const uint32_t sameSign = uint32_t(~(last ^ beforeLast) >> 31);
-  const uint32_t beforeLastSet = 0u - uint32_t(beforeLast != 0);
-  half += (half >> 1) & sameSign & beforeLastSet;
-  return (half ^ sign) - sign;
-}
-
-// A sixteenth of the last residual, toward zero.
-uint32_t Damping(int32_t last) {
-  const uint32_t sign = uint32_t(last >> 31);
-  return ((((uint32_t(last) ^ sign) - sign) >> 4) ^ sign) - sign;
-}
-
 // The value that a residual of 0 would give; the shift of kind 4 is
 // arithmetic on the signed value.
 inline uint32_t Prediction(uint32_t kind, uint32_t s1, uint32_t s2, uint32_t s3, int32_t last,
                            int32_t beforeLast) {
   switch (kind) {
     case 0:
-      return s1 + Damping(last);
+      return s1 + SamplePredictor::Damping(last);
     case 1:
-      return s1 + Correction(last, beforeLast);
+      return s1 + SamplePredictor::Correction(last, beforeLast);
     case 2:
-      return 2 * s1 - s2 + Correction(last, beforeLast);
+      return 2 * s1 - s2 + SamplePredictor::Correction(last, beforeLast);
     case 3:
       return 3 * (s1 - s2) + s3;
     default:
-      return uint32_t(int32_t(4 * s1 - 3 * s2 + s3) >> 1) + Correction(last, beforeLast);
+      return uint32_t(int32_t(4 * s1 - 3 * s2 + s3) >> 1) + SamplePredictor::Correction(last, beforeLast);
   }
 }
 

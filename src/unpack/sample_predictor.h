@@ -20,6 +20,24 @@ class SamplePredictor {
   void DecodeBlock(uint32_t kind, const int32_t* residuals, int32_t* values, uint32_t count);
   void EncodeBlock(uint32_t kind, const int32_t* values, int32_t* residuals, uint32_t count);
 
+  // What kinds 1, 2 and 4 add to their prediction: half the last residual,
+  // and a half of that more when the one before it pointed the same way;
+  // with the sign of the last. Without branches: the signs of residuals are
+  // as good as random.
+  static uint32_t Correction(int32_t last, int32_t beforeLast) {
+    const uint32_t sign = uint32_t(last >> 31);  // all ones when negative
+    uint32_t half = ((uint32_t(last) ^ sign) - sign) >> 1;
+    const uint32_t sameSign = uint32_t(~(last ^ beforeLast) >> 31);
+    const uint32_t beforeLastSet = 0u - uint32_t(beforeLast != 0);
+    half += (half >> 1) & sameSign & beforeLastSet;
+    return (half ^ sign) - sign;
+  }
+  // What kind 0 adds: a sixteenth of the last residual, toward zero.
+  static uint32_t Damping(int32_t last) {
+    const uint32_t sign = uint32_t(last >> 31);
+    return ((((uint32_t(last) ^ sign) - sign) >> 4) ^ sign) - sign;
+  }
+
  private:
   // Residuals to values when decoding, values to residuals otherwise.
   template <bool kDecoding>

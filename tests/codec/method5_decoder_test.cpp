@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -194,6 +196,58 @@ TEST(Method5DecoderTest, BlockHeaderRestartsTheChannelTurn) {
   const Method5Outcome outcome = Decode(stream, expected);
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(outcome.output, expected);
+}
+
+// 8-bit blocks of odd lengths, whose ends fall before, on and after the
+// predictors' choices of kind: the decoder predicts a run at a time, and must
+// give what the predictors give byte by byte under the format's channel rule.
+TEST(Method5DecoderTest, ByteBlocksOfAnyLengthAcrossChoicesOfKind) {
+  struct Case {
+    std::string name;
+    uint8_t channels;
+    bool split;
+    std::vector<uint32_t> blocks;  // symbols per block; a pair with split
+  };
+  const Case cases[] = {
+      {"one channel", 1, false, {1, 1023, 1, 1025, 2047, 77, 3001}},
+      {"two channels", 2, false, {1025, 1, 511, 2000, 513, 3003}},
+      {"two channels, split", 2, true, {1, 511, 512, 1000, 1537}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BytePredictor predictors[2];
+    const uint32_t mask = c.channels == 2 ? BytePredictor::MASK_TWO_CHANNELS : BytePredictor::MASK_ONE_CHANNEL;
+    predictors[0].Reset(mask);
+    predictors[1].Reset(mask);
+    Bytes bytes, symbols;
+    std::vector<bool> kindsSeen(BytePredictor::KIND_COUNT);
+    for (uint32_t count : c.blocks) {
+      const uint32_t blockBytes = c.split ? 2 * count : count;
+      for (uint32_t j = 0; j < blockBytes; ++j) {
+        // A tone whose pitch rises, with a little noise: the best kind changes.
+        const size_t i = bytes.size();
+        const double tone = std::sin(double(i) * (0.01 + double(i) * 2e-6));
+        bytes.push_back(uint8_t(128 + std::lround(90 * tone) + int(i * 2654435761u >> 30)));
+        BytePredictor& predictor = predictors[c.channels == 2 ? j % 2 : 0];
+        symbols.push_back(predictor.Encode(bytes.back()));
+        kindsSeen[predictor.Kind()] = true;
+      }
+    }
+    EXPECT_GE(std::count(kindsSeen.begin(), kindsSeen.end(), true), 2);  // the kind does change
+    Method5StreamWriter stream;
+    stream.Record(0, 0, uint32_t(bytes.size()), c.channels, 8);
+    const CodeLengths flat = Method5StreamWriter::FlatByteTable();
+    size_t at = 0;
+    for (uint32_t count : c.blocks) {
+      const uint32_t blockBytes = c.split ? 2 * count : count;
+      stream.ByteBlock(count, c.channels == 2, c.split, flat, flat);
+      stream.FlatSymbols(Bytes(symbols.begin() + at, symbols.begin() + at + blockBytes));
+      at += blockBytes;
+    }
+    const Method5Outcome outcome = Decode(stream, bytes);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.output, bytes);
+  }
 }
 
 // A damaged record may ask for gigabytes of raw bytes from a stream of a few

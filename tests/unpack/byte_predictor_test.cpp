@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -132,6 +133,56 @@ TEST(BytePredictorTest, FirstChoiceComesAfterAFullStretch) {
     }
     predictor.Encode(uint8_t(mask * mask));
     EXPECT_EQ(predictor.Kind(), 3u);  // squares: the quadratic prediction
+  }
+}
+
+// Whole runs, which go in stretches between the choices of kind, against
+// the reference byte by byte: runs that end just before, at and just after a
+// choice, both ways, every second byte of a buffer as for two channels.
+TEST(BytePredictorTest, RunsOfAnyLengthMatchTheReference) {
+  std::mt19937 random(23);
+  std::vector<uint8_t> bytes = FollowingEachKind(random);
+  for (int i = 0; i < 1500; ++i) bytes.push_back(uint8_t(random()));
+  const struct {
+    uint32_t mask;
+    uint32_t run;
+    uint32_t stride;
+  } cases[] = {
+      {BytePredictor::MASK_ONE_CHANNEL, 1, 1},    {BytePredictor::MASK_ONE_CHANNEL, 3, 1},
+      {BytePredictor::MASK_ONE_CHANNEL, 1023, 1}, {BytePredictor::MASK_ONE_CHANNEL, 1024, 1},
+      {BytePredictor::MASK_ONE_CHANNEL, 1025, 2}, {BytePredictor::MASK_ONE_CHANNEL, 7000, 1},
+      {BytePredictor::MASK_TWO_CHANNELS, 511, 2}, {BytePredictor::MASK_TWO_CHANNELS, 512, 1},
+      {BytePredictor::MASK_TWO_CHANNELS, 513, 2}, {BytePredictor::MASK_TWO_CHANNELS, 1000, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mask " << c.mask << ", runs of " << c.run << ", stride " << c.stride);
+    ReferenceBytePredictor reference(c.mask);
+    std::vector<uint8_t> symbols(bytes.size());
+    {
+      BytePredictor oneByOne;
+      oneByOne.Reset(c.mask);
+      for (size_t i = 0; i < bytes.size(); ++i) symbols[i] = oneByOne.Encode(bytes[i]);
+    }
+    BytePredictor encoder, decoder;
+    encoder.Reset(c.mask);
+    decoder.Reset(c.mask);
+    for (size_t done = 0; done < bytes.size(); done += c.run) {
+      const uint32_t count = uint32_t(std::min<size_t>(c.run, bytes.size() - done));
+      std::vector<uint8_t> spread(size_t(count) * c.stride, 0xA5);
+      for (uint32_t i = 0; i < count; ++i) spread[size_t(i) * c.stride] = bytes[done + i];
+      encoder.EncodeBytes(spread.data(), count, c.stride);
+      for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_EQ(spread[size_t(i) * c.stride], symbols[done + i]) << "byte " << done + i;
+      }
+      decoder.DecodeBytes(spread.data(), count, c.stride);
+      for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_EQ(reference.Decode(symbols[done + i]), bytes[done + i]) << "byte " << done + i;
+        ASSERT_EQ(spread[size_t(i) * c.stride], bytes[done + i]) << "byte " << done + i;
+        if (c.stride == 2) ASSERT_EQ(spread[size_t(i) * 2 + 1], 0xA5) << "byte " << done + i;
+      }
+      ASSERT_EQ(decoder.Kind(), uint32_t(reference.kind())) << "after byte " << done + count;
+      ASSERT_EQ(encoder.Kind(), decoder.Kind());
+    }
   }
 }
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "crypto/crc32.h"
-#include "pack/encode/bit_writer.h"
 #include "pack/encode/pcm16_section_encoder.h"
 #include "pack/encode/pcm8_section_encoder.h"
 #include "pack/encode/word_packer.h"
@@ -44,22 +43,8 @@ void PutLe32(uint8_t* bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
 }
 
-template <class Writer>
-void WriteRaw(Writer& writer, const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) writer.WriteByte(bytes[i]);
-}
-
-// The record, the leading raw bytes, the section that writeSection writes
-// and the trailing raw bytes, through a writer of the stream's bit order.
-template <class Writer, class SectionWriter>
-std::vector<uint8_t> Frame(Writer& writer, const uint8_t (&record)[METHOD5_RECORD_SIZE],
-                           const uint8_t* leading, uint32_t leadingCount, SectionWriter writeSection,
-                           const uint8_t* trailing, uint32_t trailingCount) {
-  WriteRaw(writer, record, METHOD5_RECORD_SIZE);
-  WriteRaw(writer, leading, leadingCount);
-  writeSection(writer);
-  WriteRaw(writer, trailing, trailingCount);
-  return writer.Finish();
+void WriteRaw(WordPacker& packer, const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) packer.WriteByte(bytes[i]);
 }
 
 uint32_t CrcOf(uint32_t crc, const uint8_t* bytes, size_t count) {
@@ -98,23 +83,19 @@ Method5Output EncodeMethod5(const uint8_t* data, size_t size, const PcmLayout& l
   record[METHOD5_RECORD_CHANNELS] = layout.channels;
   record[METHOD5_RECORD_BITS] = layout.bitsPerSample;
 
-  // The 16-bit section writes megabytes of Rice codes; the 8-bit one goes
-  // through the prefix codes, which take a BitWriter.
-  std::vector<uint8_t> packed;
+  // The record, the leading raw bytes, the section and the trailing raw
+  // bytes: megabytes of short codes, through a packer.
+  WordPacker packer;
+  packer.Reserve(size);
+  WriteRaw(packer, record, METHOD5_RECORD_SIZE);
+  WriteRaw(packer, data, layout.leadingRaw);
   if (layout.bitsPerSample == 16) {
-    WordPacker packer;
-    packer.Reserve(size);
-    packed = Frame(
-        packer, record, data, layout.leadingRaw,
-        [&](WordPacker& w) { WriteSampleSection(w, samples, plan, layout.channels, options); },
-        samples + codedBytes, trailingRaw);
+    WriteSampleSection(packer, samples, plan, layout.channels, options);
   } else {
-    BitWriter writer;
-    packed = Frame(
-        writer, record, data, layout.leadingRaw,
-        [&](BitWriter& w) { WriteByteSection(w, samples, layout.sampleBytes, layout.channels, options); },
-        samples + codedBytes, trailingRaw);
+    WriteByteSection(packer, samples, layout.sampleBytes, layout.channels, options);
   }
+  WriteRaw(packer, samples + codedBytes, trailingRaw);
+  std::vector<uint8_t> packed = packer.Finish();
   const uint32_t crc = CrcOf(Crc32Update(0xFFFFFFFF, record, sizeof record), data, size);
   return Method5Output{std::move(packed), crc};
 }

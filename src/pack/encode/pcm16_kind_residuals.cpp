@@ -1,28 +1,9 @@
-// Sums wrap on 32 bits as in the reader's predictor; the corrections are
-// written without branches, so that the five kinds' chains of dependence
+// Sums wrap on 32 bits as in the reader's predictor, whose corrections
+// this takes: they have no branches, so the five kinds' chains of dependence
 // run side by side.
 #include "pack/encode/pcm16_kind_residuals.h"
 
 namespace vzn {
-namespace {
-
-uint32_t Magnitude(int32_t x) { return x < 0 ? 0u - uint32_t(x) : uint32_t(x); }
-
-// Half the last residual, and a half of that more when the one before it
-// pointed the same way.
-uint32_t Correction(int32_t last, int32_t beforeLast) {
-  uint32_t half = Magnitude(last) >> 1;
-  if (beforeLast != 0 && (last ^ beforeLast) >= 0) half += half >> 1;
-  return last < 0 ? 0u - half : half;
-}
-
-// A sixteenth of the last residual, toward zero.
-uint32_t Damping(int32_t last) {
-  const uint32_t part = Magnitude(last) >> 4;
-  return last < 0 ? 0u - part : part;
-}
-
-}  // namespace
 
 void ComputeKindResiduals(const int32_t* values, uint32_t count, KindResiduals* out) {
   int32_t last0 = 0;
@@ -35,12 +16,12 @@ void ComputeKindResiduals(const int32_t* values, uint32_t count, KindResiduals* 
     const uint32_t s1 = uint32_t(values[int32_t(i) - 1]);
     const uint32_t s2 = uint32_t(values[int32_t(i) - 2]);
     const uint32_t s3 = uint32_t(values[int32_t(i) - 3]);
-    const int32_t e0 = int32_t(v - s1 - Damping(last0));
-    const int32_t e1 = int32_t(v - s1 - Correction(last1, beforeLast1));
-    const int32_t e2 = int32_t(v - (2 * s1 - s2) - Correction(last2, beforeLast2));
+    const int32_t e0 = int32_t(v - s1 - SamplePredictor::Damping(last0));
+    const int32_t e1 = int32_t(v - s1 - SamplePredictor::Correction(last1, beforeLast1));
+    const int32_t e2 = int32_t(v - (2 * s1 - s2) - SamplePredictor::Correction(last2, beforeLast2));
     const int32_t e3 = int32_t(v - (3 * (s1 - s2) + s3));
     const uint32_t p4 = uint32_t(int32_t(4 * s1 - 3 * s2 + s3) >> 1);
-    const int32_t e4 = int32_t(v - p4 - Correction(last4, beforeLast4));
+    const int32_t e4 = int32_t(v - p4 - SamplePredictor::Correction(last4, beforeLast4));
     r[0][i] = e0;
     r[1][i] = e1;
     r[2][i] = e2;

@@ -102,16 +102,20 @@ void WriteOneChannel(WordPacker& packer, const uint8_t* samples, const std::vect
 // channels costs about the log of the product of their residual sums; the
 // sums are those of first, second or third differences, whichever is
 // smallest, which track the predictor kinds without running them.
+uint32_t Magnitude(uint32_t difference) {
+  const uint32_t sign = uint32_t(int32_t(difference) >> 31);
+  return (difference ^ sign) - sign;
+}
+
+// The differences come straight from the values, each apart from the
+// others, so that the loop runs on several values at once.
 uint64_t EstimatedSize(const int32_t* values, uint32_t count) {
   uint32_t firstDifferences = 0, secondDifferences = 0, thirdDifferences = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const int32_t d1 = values[i] - values[int32_t(i) - 1];
-    const int32_t d1Before = values[int32_t(i) - 1] - values[int32_t(i) - 2];
-    const int32_t d2 = d1 - d1Before;
-    const int32_t d3 = d2 - (d1Before - (values[int32_t(i) - 2] - values[int32_t(i) - 3]));
-    firstDifferences += uint32_t(d1 < 0 ? -d1 : d1);
-    secondDifferences += uint32_t(d2 < 0 ? -d2 : d2);
-    thirdDifferences += uint32_t(d3 < 0 ? -d3 : d3);
+  for (const int32_t* v = values; v < values + count; ++v) {
+    const uint32_t s0 = uint32_t(v[0]), s1 = uint32_t(v[-1]), s2 = uint32_t(v[-2]), s3 = uint32_t(v[-3]);
+    firstDifferences += Magnitude(s0 - s1);
+    secondDifferences += Magnitude(s0 - 2 * s1 + s2);
+    thirdDifferences += Magnitude(s0 - 3 * s1 + 3 * s2 - s3);
   }
   return std::min({firstDifferences, secondDifferences, thirdDifferences}) + count;
 }

@@ -15,6 +15,8 @@ namespace vzn {
 // The lengths of the blocks that carry sampleBytes, as the reader's loop
 // takes them: it reads blocks while 4 bytes are left, so the bytes after
 // the last block (a byte, a single sample, half a frame) must travel raw.
+// Blocks are as long as blockLength allows: shorter ones, cut where the
+// sound changes, save under 0.2% for their headers and three times the work.
 std::vector<uint32_t> PlanSampleBlocks(uint32_t sampleBytes, uint8_t channels, uint32_t blockLength);
 
 // Writes the planned blocks over samples: little-endian, interleaved.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "pack/encode/bit_writer.h"
 #include "pack/encode/prefix_code.h"
 #include "unpack/byte_predictor.h"
 #include "unpack/method5_format.h"
@@ -41,11 +42,13 @@ CodeLengths TableLengths(const std::vector<uint32_t>& counts) {
 // each pair goes to both. For a block of whole pairs that is the same
 // assignment, so the symbols do not depend on the split: they are made once.
 void MakeSymbols(ByteBlock* block, const uint8_t* bytes, uint32_t count, uint8_t channels) {
-  block->symbols.resize(count);
-  uint32_t channel = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    block->symbols[i] = block->predictors[channel].Encode(bytes[i]);
-    if (channels == 2) channel ^= 1;
+  block->symbols.assign(bytes, bytes + count);
+  uint8_t* symbols = block->symbols.data();
+  if (channels == 2) {
+    block->predictors[0].EncodeBytes(symbols, (count + 1) / 2, 2);
+    block->predictors[1].EncodeBytes(symbols + 1, count / 2, 2);
+  } else {
+    block->predictors[0].EncodeBytes(symbols, count, 1);
   }
 }
 
@@ -93,29 +96,42 @@ ByteBlock BestBlock(const BytePredictor (&predictors)[2], const uint8_t* bytes, 
   return block;
 }
 
-void WriteBlock(BitWriter& writer, const ByteBlock& block, uint8_t channels) {
-  const BlockTables& tables = block.tables;
-  const uint32_t symbolCount = uint32_t(tables.split ? block.symbols.size() / 2 : block.symbols.size());
-  writer.WriteBits(symbolCount, BYTE_BLOCK_COUNT_BITS);
-  if (channels == 2) writer.WriteFlag(tables.split);
+// The tables go through the prefix code writers' BitWriter; the symbols,
+// most of the block, straight to the packer.
+void WriteTables(WordPacker& packer, const BlockTables& tables) {
+  BitWriter writer;
   tables.precode.WritePrecode(writer);
   tables.precode.WriteTable(writer, 0);
   if (tables.split) tables.precode.WriteTable(writer, 1);
+  const uint64_t bitCount = writer.BitCount();
+  packer.WriteStream(writer.Finish(), bitCount);
+}
+
+void PutSymbol(WordPacker& packer, const PrefixEncoder& code, uint8_t symbol) {
+  packer.WriteBits(code.Code(symbol), code.Length(symbol));
+}
+
+void WriteBlock(WordPacker& packer, const ByteBlock& block, uint8_t channels) {
+  const BlockTables& tables = block.tables;
+  const uint32_t symbolCount = uint32_t(tables.split ? block.symbols.size() / 2 : block.symbols.size());
+  packer.WriteBits(symbolCount, BYTE_BLOCK_COUNT_BITS);
+  if (channels == 2) packer.WriteBits(tables.split ? 1 : 0, 1);
+  WriteTables(packer, tables);
   const PrefixEncoder codeA(tables.lengthsA);
   if (!tables.split) {
-    for (uint8_t symbol : block.symbols) codeA.Put(writer, symbol);
+    for (uint8_t symbol : block.symbols) PutSymbol(packer, codeA, symbol);
     return;
   }
   const PrefixEncoder codeB(tables.lengthsB);
   for (size_t i = 0; i < block.symbols.size(); i += 2) {
-    codeA.Put(writer, block.symbols[i]);
-    codeB.Put(writer, block.symbols[i + 1]);
+    PutSymbol(packer, codeA, block.symbols[i]);
+    PutSymbol(packer, codeB, block.symbols[i + 1]);
   }
 }
 
 }  // namespace
 
-void WriteByteSection(BitWriter& writer, const uint8_t* samples, uint32_t count, uint8_t channels,
+void WriteByteSection(WordPacker& packer, const uint8_t* samples, uint32_t count, uint8_t channels,
                       const Method5Options& options) {
   BytePredictor predictors[2];
   const uint32_t mask =
@@ -126,7 +142,7 @@ void WriteByteSection(BitWriter& writer, const uint8_t* samples, uint32_t count,
   for (uint32_t done = 0; done < count;) {
     const uint32_t size = std::min(blockBytes, count - done);
     const ByteBlock block = BestBlock(predictors, samples + done, size, channels, options);
-    WriteBlock(writer, block, channels);
+    WriteBlock(packer, block, channels);
     predictors[0] = block.predictors[0];
     predictors[1] = block.predictors[1];
     done += size;

@@ -5,12 +5,12 @@
 // pairs from two codes (split) when that costs less.
 #include <cstdint>
 
-#include "pack/encode/bit_writer.h"
 #include "pack/encode/method5_encoder.h"
+#include "pack/encode/word_packer.h"
 
 namespace vzn {
 
-void WriteByteSection(BitWriter& writer, const uint8_t* samples, uint32_t count, uint8_t channels,
+void WriteByteSection(WordPacker& packer, const uint8_t* samples, uint32_t count, uint8_t channels,
                       const Method5Options& options);
 
 }  // namespace vzn

@@ -29,6 +29,7 @@ class PrefixEncoder {
     writer.WriteBits(codes_[symbol], lengths_[symbol]);
   }
   uint32_t Length(uint32_t symbol) const { return lengths_[symbol]; }
+  uint32_t Code(uint32_t symbol) const { return codes_[symbol]; }
   const CodeLengths& Lengths() const { return lengths_; }
 
  private:

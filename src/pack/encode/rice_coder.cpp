@@ -31,7 +31,7 @@ MagnitudeSum SumMagnitudes(const int32_t* residuals, uint32_t count) {
   MagnitudeSum result;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t m = Magnitude(residuals[i]);
-    result.largest = m > result.largest ? m : result.largest;
+    result.allBits |= m;
     result.sum += m;
   }
   return result;
@@ -43,7 +43,7 @@ MagnitudeSum SumMagnitudes(const int32_t* residuals, uint32_t count) {
 // below the reader's limit from k = 15 on.
 RiceChoice ChooseRiceParameter(const int32_t* residuals, uint32_t count, const MagnitudeSum& magnitudes) {
   uint32_t lowest = 0;
-  while (lowest < kMaxParameter && (magnitudes.largest >> lowest) >= RICE_QUOTIENT_LIMIT) ++lowest;
+  while (lowest < kMaxParameter && (magnitudes.allBits >> lowest) >= RICE_QUOTIENT_LIMIT) ++lowest;
   uint32_t k = lowest;
   while (k < kMaxParameter && (uint64_t(2) << k) * count <= magnitudes.sum) ++k;
   for (;;) {

@@ -15,7 +15,10 @@ struct RiceChoice {
 // The size of a block's residuals: what the parameter's search starts from.
 struct MagnitudeSum {
   uint64_t sum = 0;
-  uint32_t largest = 0;
+  // Every magnitude ORed together: its top bit is the largest one's, which
+  // is all that the reader's quotient limit asks about, and an OR costs
+  // less than a maximum.
+  uint32_t allBits = 0;
 };
 MagnitudeSum SumMagnitudes(const int32_t* residuals, uint32_t count);
 

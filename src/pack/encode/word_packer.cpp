@@ -17,6 +17,16 @@ void WordPacker::Grow() {
   bytes_.resize(size + kGrowthStep);
 }
 
+void WordPacker::WriteStream(const std::vector<uint8_t>& stream, uint64_t bitCount) {
+  for (size_t at = 0; bitCount > 0; at += 4) {
+    const uint32_t word = uint32_t(stream[at]) | uint32_t(stream[at + 1]) << 8 | uint32_t(stream[at + 2]) << 16 |
+                          uint32_t(stream[at + 3]) << 24;
+    const uint32_t n = bitCount < 32 ? uint32_t(bitCount) : 32;
+    WriteBits(uint32_t(uint64_t(word) >> (32 - n)), n);
+    bitCount -= n;
+  }
+}
+
 std::vector<uint8_t> WordPacker::Finish() {
   if (used_ > 0) WriteBits(0, 32 - used_);
   bytes_.resize(filled_);

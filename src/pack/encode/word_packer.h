@@ -24,6 +24,9 @@ class WordPacker {
     }
   }
   void WriteByte(uint8_t byte) { WriteBits(byte, 8); }
+  // The first bitCount bits of a stream of this bit order, as
+  // BitWriter::Finish gives it.
+  void WriteStream(const std::vector<uint8_t>& stream, uint64_t bitCount);
 
   // The stream, its last word completed with zero bits; the packer is empty
   // afterwards.
