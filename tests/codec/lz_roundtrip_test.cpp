@@ -572,7 +572,9 @@ TEST(LzRoundTripTest, EntriesGivenInPiecesGiveTheSameStreams) {
       request.solid = solid && i != 0;
       if (i == 3) request.entryFilter = EntryFilterSettings{1, 1, 7};
       const LzEntryOutput expected = whole.Encode(plain.data(), plain.size(), request);
-      if (i < 2) EXPECT_EQ(expected.callFilter, i == 0);
+      if (i < 2) {
+        EXPECT_EQ(expected.callFilter, i == 0);
+      }
 
       lz::CallFilterCheck check = stepwise.StartCallFilterCheck(plain.size(), request.solid);
       for (size_t done = 0, step = 0; done < plain.size(); ++step) {

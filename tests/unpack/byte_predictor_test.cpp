@@ -178,7 +178,9 @@ TEST(BytePredictorTest, RunsOfAnyLengthMatchTheReference) {
       for (uint32_t i = 0; i < count; ++i) {
         ASSERT_EQ(reference.Decode(symbols[done + i]), bytes[done + i]) << "byte " << done + i;
         ASSERT_EQ(spread[size_t(i) * c.stride], bytes[done + i]) << "byte " << done + i;
-        if (c.stride == 2) ASSERT_EQ(spread[size_t(i) * 2 + 1], 0xA5) << "byte " << done + i;
+        if (c.stride == 2) {
+          ASSERT_EQ(spread[size_t(i) * 2 + 1], 0xA5) << "byte " << done + i;
+        }
       }
       ASSERT_EQ(decoder.Kind(), uint32_t(reference.kind())) << "after byte " << done + count;
       ASSERT_EQ(encoder.Kind(), decoder.Kind());
