@@ -31,6 +31,14 @@ BitReader& StartReader(UnpackHarness& harness, const Bytes& packed) {
   return harness.StartBits();
 }
 
+// Opens `plain` as a stream whose last 64 bytes lie in a second volume part,
+// so that the refill reaching them shows as a volume switch.
+BitReader& StartWithLastBytesInNextPart(UnpackHarness& harness, const Bytes& plain) {
+  harness.AddPart(Bytes(plain.end() - 64, plain.end()), 0, 0, false);
+  harness.host.continuation = 1;
+  return StartReader(harness, Bytes(plain.begin(), plain.end() - 64));
+}
+
 TEST(BitReaderTest, FirstBitIsBitSevenOfTheFourthByte) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());
@@ -101,10 +109,8 @@ TEST(BitReaderTest, RefillsWhenThePositionEntersTheKeptWords) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());
   const Bytes plain = testing_bytes::RandomBytes(BitReader::FILL_BYTES + BitReader::REFILL_BYTES + 64, 5);
-  const Bytes first(plain.begin(), plain.end() - 64);
-  harness.AddPart(Bytes(plain.end() - 64, plain.end()), 0, 0, false);
-  harness.host.continuation = 1;
-  BitReader& bits = StartReader(harness, first);
+  BitReader& bits = StartWithLastBytesInNextPart(harness, plain);
+  const uint64_t firstPartBits = (plain.size() - 64) * 8;
   const uint64_t refillPoint = uint64_t(BitReader::REFILL_INDEX) * 32;
   uint64_t position = 0;
   for (; position + 32 < refillPoint; position += 32) bits.Skip(32);
@@ -114,7 +120,7 @@ TEST(BitReaderTest, RefillsWhenThePositionEntersTheKeptWords) {
   EXPECT_EQ(bits.Window(), ReferenceWindow(plain, position));
   bits.Skip(1);
   EXPECT_EQ(harness.host.switches, 1);
-  for (position += 1; position + 32 <= first.size() * 8; position += 32) {
+  for (position += 1; position + 32 <= firstPartBits; position += 32) {
     ASSERT_EQ(bits.Window(), ReferenceWindow(plain, position)) << "bit " << position;
     bits.Skip(32);
   }
@@ -159,10 +165,8 @@ TEST(BitReaderTest, WideCursorRefillsWhereASkipWould) {
   UnpackHarness harness;
   ASSERT_TRUE(harness.Ready());
   const Bytes plain = testing_bytes::RandomBytes(BitReader::FILL_BYTES + BitReader::REFILL_BYTES + 64, 5);
-  const Bytes first(plain.begin(), plain.end() - 64);
-  harness.AddPart(Bytes(plain.end() - 64, plain.end()), 0, 0, false);
-  harness.host.continuation = 1;
-  BitReader& bits = StartReader(harness, first);
+  BitReader& bits = StartWithLastBytesInNextPart(harness, plain);
+  const uint64_t firstPartBits = (plain.size() - 64) * 8;
   const uint64_t refillPoint = uint64_t(BitReader::REFILL_INDEX) * 32;
   WideBitCursor wide = bits.WideCursor();
   for (uint64_t position = 0; position + 1 < refillPoint; position += 64) {
@@ -174,7 +178,7 @@ TEST(BitReaderTest, WideCursorRefillsWhereASkipWould) {
   wide.Consume(1);
   wide.RefillIfDue();
   EXPECT_EQ(harness.host.switches, 1);
-  for (uint64_t position = refillPoint; position + 64 <= first.size() * 8; position += 64) {
+  for (uint64_t position = refillPoint; position + 64 <= firstPartBits; position += 64) {
     ASSERT_EQ(wide.Peek(), ReferenceLook(plain, position)) << "bit " << position;
     wide.Consume(64);
     wide.RefillIfDue();
