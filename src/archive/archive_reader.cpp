@@ -119,10 +119,14 @@ bool ArchiveReader::LocateArchive(FileHandle file) {
 }
 
 bool ArchiveReader::ReadNextHeader(EntryRecord& record) {
-  cursor_ = walkPosition;
-  const bool more = ReadHeaderBlocks(record);
+  const bool more = WalkNextHeader(record);
   PlaceFileAtCursor(archiveFile_);
   return more;
+}
+
+bool ArchiveReader::WalkNextHeader(EntryRecord& record) {
+  cursor_ = walkPosition;
+  return ReadHeaderBlocks(record);
 }
 
 bool ArchiveReader::ReadHeaderBlocks(EntryRecord& record) {
@@ -354,7 +358,7 @@ bool ArchiveReader::FindFirstEntry(int64_t& position) {
     std::memset(&record, 0, sizeof record);
     record.name = name;
     name[0] = '\0';
-    found = ReadNextHeader(record);
+    found = WalkNextHeader(record);
     ReleaseEntryComment(record);
   } while (found && !record.isEntry);
   continuationAllowed = false;

@@ -86,6 +86,16 @@ class ArchiveReader : public ArchiveState {
   // and moves walkPosition past it and its data. False when the walk ends:
   // end block, authenticity block, end of file, or an error (result set).
   bool ReadNextHeader(EntryRecord& record);
+  // ReadNextHeader without placing the file: for walks that read no packed
+  // data, and for reads of it that name their position (ReadAt).
+  bool WalkNextHeader(EntryRecord& record);
+  // Up to count bytes of file at position, through the walk's read-ahead, so
+  // that the packed data of a small entry comes with its header: bytes read,
+  // 0 at the end of the file, -1 on failure. The file's position is left
+  // wherever a read put it.
+  int64_t ReadAt(FileHandle file, int64_t position, void* out, uint32_t count) {
+    return readAhead_.Read(file, position, out, count);
+  }
   // Walks from the archive header to the first entry block and sets
   // dictionarySize from it.
   bool FindFirstEntry(int64_t& position);

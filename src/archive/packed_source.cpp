@@ -1,6 +1,5 @@
 #include "archive/packed_source.h"
 
-#include "fs/file.h"
 #include "sys/result_code.h"
 
 namespace vzn {
@@ -13,7 +12,7 @@ int64_t ArchivePackedSource::ReadPacked(UnpackStream& stream, uint8_t* destinati
   while (count > 0) {
     const int64_t left = stream.packedLeft > 0 ? stream.packedLeft : 0;
     const uint32_t wanted = left < count ? uint32_t(left) : count;
-    const int64_t got = ReadBytes(host_.archiveFile, destination, wanted);
+    const int64_t got = host_.ReadPackedBytes(destination, wanted);
     if (got < 0) break;  // a failed read delivers nothing
     stream.packedLeft -= got;
     delivered += got;

@@ -19,7 +19,7 @@ class ArchivePackedSource final : public PackedSource {
   // The entry's key, filled by the archive object's key step.
   AesDecryptContext& DecryptContext() { return decryptContext_; }
 
-  // Reads from the archive file's position. A request that reaches the end
+  // Reads the host's next packed bytes. A request that reaches the end
   // of a part that continues is filled from the next part, and decrypted as
   // one piece: every piece decrypted starts on a cipher block of the entry.
   int64_t ReadPacked(UnpackStream& stream, uint8_t* destination, uint32_t count) override;

@@ -19,8 +19,13 @@ class UnpackHost {
   FileHandle archiveFile = INVALID_FILE;
   FileHandle outputFile = INVALID_FILE;
 
+  // The entry's next packed bytes: bytes read, 0 at the end of the file, -1
+  // on failure. By default from the archive file's position.
+  virtual int64_t ReadPackedBytes(uint8_t* destination, uint32_t count) {
+    return ReadBytes(archiveFile, destination, count);
+  }
   // The entry's part is used up and continues in the next volume: open it,
-  // position the archive file at the next part's packed data, and set
+  // make the next part's packed data the next packed bytes, and set
   // stream.packedLeft, stream.expectedCrc and `continuation` from that part's
   // header. False (with resultCode set) when it fails.
   virtual bool SwitchToNextVolume(UnpackStream& stream) = 0;

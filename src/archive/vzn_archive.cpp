@@ -42,6 +42,7 @@ VznArchive::VznArchive()
       lastEntryName{},
       refusedResult(0),
       output{},
+      packedPosition(0),
       signatureFailedVolume(0) {}
 
 VznArchive::~VznArchive() { VznArchive::Close(); }
@@ -228,7 +229,7 @@ void VznArchive::ListVolume(const EntryList* include, const EntryList* exclude, 
   EntryStep step;
   for (;;) {
     EntryRecord& record = step.Next();
-    if (!reader.ReadNextHeader(record)) return;
+    if (!reader.WalkNextHeader(record)) return;
     if (record.isEntry == 0) continue;
     record.methodCode = ListingMethodCode(record.method);
     if ((record.flags & ENTRY_CONTINUED_FROM_PREVIOUS) != 0 && state.havePrevious &&
@@ -463,7 +464,7 @@ void VznArchive::AnnounceVolumeTotal(const EntryList* include, const EntryList* 
   reader.continuationAllowed = true;
   uint64_t total = 0;
   EntryStep step;
-  while (reader.ReadNextHeader(step.Next())) {
+  while (reader.WalkNextHeader(step.Next())) {
     const EntryRecord& record = step.record;
     if (record.isEntry == 0 || std::strcmp(record.name, lastEntryName) == 0) continue;
     std::memcpy(lastEntryName, record.name, sizeof lastEntryName);
@@ -482,7 +483,7 @@ void VznArchive::WalkVolume() {
   reader.walkEndMarkSeen = false;
   for (;;) {
     EntryRecord& record = step.Next();
-    if (!reader.ReadNextHeader(record)) break;
+    if (!reader.WalkNextHeader(record)) break;
     if (record.isEntry != 0 && ProcessEntry(record) == Step::End) return;
   }
   if (!reader.walkEndMarkSeen) Fail(RESULT_INVALID_DATA);
@@ -504,10 +505,7 @@ VznArchive::Step VznArchive::ProcessEntry(const EntryRecord& record) {
   }
   if (!EntryStart(record, path)) return Step::End;
   for (;;) {
-    if (SeekTo(archiveFile, record.blockPosition + record.headerSize, SEEK_FROM_START) < 0) {
-      Fail(RESULT_ACCESS_DENIED);
-      return Step::End;
-    }
+    packedPosition = record.blockPosition + record.headerSize;
     discard = 0;
     const Step decided = Decide(record, path, selected);
     if (decided != Step::Continue) return decided;
@@ -558,10 +556,7 @@ VznArchive::Step VznArchive::Decide(const EntryRecord& record, char* path, bool 
 // sake of those after it.
 VznArchive::Step VznArchive::RefuseEntry(const EntryRecord& record, int32_t code) {
   if (reader.solid && record.blockType == BLOCK_FILE) {
-    if (SeekTo(archiveFile, record.blockPosition + record.headerSize, SEEK_FROM_START) < 0) {
-      Fail(RESULT_ACCESS_DENIED);
-      return Step::End;
-    }
+    packedPosition = record.blockPosition + record.headerSize;
     discard = 1;
     DecodeFile(record);
   }
@@ -761,6 +756,14 @@ static int64_t SignedSize(uint64_t size) {
 
 bool VznArchive::SwitchToNextVolume(UnpackStream& stream) { return OpenNextPart(stream); }
 
+// At a position of the run's own, through the walk's read-ahead: the packed
+// data of a small entry came with its header, and no entry needs a seek.
+int64_t VznArchive::ReadPackedBytes(uint8_t* destination, uint32_t count) {
+  const int64_t got = reader.ReadAt(archiveFile, packedPosition, destination, count);
+  if (got > 0) packedPosition += got;
+  return got;
+}
+
 // The part that opens the next volume carries the packed size and the CRC
 // that the entry goes on with. Anything but a continued file part there
 // would make the entry out of another entry's data.
@@ -783,7 +786,7 @@ bool VznArchive::OpenNextPart(UnpackStream& stream) {
   reader.continuationAllowed = true;
   EntryStep step;
   do {
-    if (resultCode != 0 || !reader.ReadNextHeader(step.Next())) {
+    if (resultCode != 0 || !reader.WalkNextHeader(step.Next())) {
       Fail(RESULT_INVALID_DATA);
       return false;
     }
@@ -794,6 +797,7 @@ bool VznArchive::OpenNextPart(UnpackStream& stream) {
     return false;
   }
   continuation = (part.flags & ENTRY_CONTINUES_IN_NEXT) != 0 ? 1 : 0;
+  packedPosition = part.blockPosition + part.headerSize;
   stream.packedLeft = SignedSize(part.packedSize);
   stream.expectedCrc = part.crc;
   return true;

@@ -108,6 +108,7 @@ class VznArchive : public ArchiveHandler {
   void DropBrokenOutput();
   void EndRun();
   bool SwitchToNextVolume(UnpackStream& stream) override;
+  int64_t ReadPackedBytes(uint8_t* destination, uint32_t count) override;
   bool OpenNextPart(UnpackStream& stream);
 
   Unpacker unpacker;
@@ -122,6 +123,7 @@ class VznArchive : public ArchiveHandler {
   char lastEntryName[PATH_BUFFER_SIZE];
   int32_t refusedResult;          // of the first name passed over, for the run's end
   OutputFile output;              // the output file while it is written
+  int64_t packedPosition;         // of the entry's next packed byte in archiveFile
   uint32_t signatureFailedVolume;
 };
 

@@ -386,5 +386,30 @@ TEST_F(ExtractionRunTest, ProgressReachesAHundredPercent) {
   EXPECT_TRUE(Contents(folder.Path("out\\big.bin")) == Pattern(200000));
 }
 
+// The packed data is read through the same 64 KiB read-ahead as the headers:
+// entries whose headers and data meet its edges anywhere, smaller and larger
+// than it, come out whole, encrypted ones (read in 16-byte pieces) too.
+TEST_F(ExtractionRunTest, PackedDataComesWholeWhereverItMeetsTheReadAhead) {
+  const size_t sizes[] = {0, 1, 65536 - 90, 65536, 65536 + 17, 3, 200001, 40000, 30000, 65500};
+  ArchiveDescription described;
+  for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+    EntryDescription entry = StampedFile("f" + std::to_string(i), Pattern(sizes[i], unsigned(i)));
+    if (i % 3 == 2) {
+      entry.encryption = 2;
+      entry.password = "pw";
+    }
+    described.items.push_back(entry);
+  }
+  recorder.passwords = {"pw", "pw"};  // asked once by each operation
+  table = recorder.Table();
+  archive.SetCallbacks(&table);
+  const std::string out = folder.Path("out");
+  const std::string path = Write(described);
+  EXPECT_EQ(TestArchive(path), 0);
+  EXPECT_EQ(ExtractTo(path, Options(out)), 0);
+  for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i)
+    EXPECT_TRUE(Contents(out + "\\f" + std::to_string(i)) == Pattern(sizes[i], unsigned(i))) << i;
+}
+
 }  // namespace
 }  // namespace vzn::testing

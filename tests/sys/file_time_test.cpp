@@ -209,6 +209,53 @@ TEST_F(TimeZoneTest, OffsetFollowsTheZoneRuleOfTheDate) {
   }
 }
 
+// Every local time converts as mktime converts it: beside and inside the
+// hour that a change of offset skips or repeats, in both hemispheres, with
+// half-hour offsets, in a zone that skipped a whole day and in zones read
+// from the system's files, and at year ends and leap days. mktime runs just
+// before, so where a repeated hour leaves it a choice, both start alike.
+TEST_F(TimeZoneTest, LocalToUtcAgreesWithMktime) {
+  const char* const zones[] = {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0",
+                               "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "NZST-12NZDT,M9.5.0,M4.1.0/3",
+                               "UTC0", "Pacific/Apia", "Europe/Berlin", "America/Sao_Paulo"};
+  struct Date {
+    int year, month, day, hour, minute, second;
+  };
+  const Date dates[] = {
+      {2024, 3, 31, 1, 59, 59},  {2024, 3, 31, 2, 30, 0},  {2024, 3, 31, 3, 0, 0},  // Europe, spring
+      {2024, 10, 27, 1, 59, 59}, {2024, 10, 27, 2, 30, 0}, {2024, 10, 27, 3, 0, 0}, // Europe, autumn
+      {2024, 3, 10, 2, 30, 0},   {2024, 11, 3, 1, 30, 0},  {2024, 11, 3, 2, 0, 0},  // America
+      {2024, 10, 6, 2, 15, 0},   {2024, 4, 7, 1, 45, 0},                            // half hours
+      {2024, 9, 29, 2, 30, 0},   {2024, 4, 7, 2, 30, 0},                            // New Zealand
+      {2011, 12, 29, 23, 59, 59}, {2011, 12, 30, 12, 0, 0}, {2011, 12, 31, 0, 0, 0}, // a day skipped
+      {2018, 11, 4, 0, 30, 0},   {2019, 2, 16, 23, 30, 0},                          // at midnight
+      {2023, 12, 31, 23, 59, 59}, {2024, 1, 1, 0, 0, 0},   {1999, 12, 31, 23, 59, 58},
+      {2024, 2, 29, 12, 0, 0},   {2000, 2, 29, 0, 0, 1},   {2100, 2, 28, 23, 59, 59},
+      {2100, 3, 1, 0, 0, 0},     {1980, 1, 1, 0, 0, 0},    {2107, 12, 31, 23, 59, 58},
+      {1969, 12, 31, 23, 59, 59}, {1916, 4, 30, 23, 30, 0}, {2024, 7, 15, 12, 0, 0},
+  };
+  for (const char* zone : zones) {
+    Use(zone);
+    for (const Date& d : dates) {
+      struct tm wanted = {};
+      wanted.tm_year = d.year - 1900;
+      wanted.tm_mon = d.month - 1;
+      wanted.tm_mday = d.day;
+      wanted.tm_hour = d.hour;
+      wanted.tm_min = d.minute;
+      wanted.tm_sec = d.second;
+      struct tm asUtc = wanted;
+      FileTime local, utc, expected;
+      ASSERT_TRUE(UnixTimeToFileTime(timegm(&asUtc), 4200, local));
+      struct tm reference = wanted;
+      reference.tm_isdst = -1;
+      ASSERT_TRUE(UnixTimeToFileTime(mktime(&reference), 4200, expected));
+      ASSERT_TRUE(LocalFileTimeToUtc(local, utc));
+      EXPECT_EQ(ShowFileTime(utc), ShowFileTime(expected)) << zone << " " << ShowFileTime(local);
+    }
+  }
+}
+
 TEST_F(TimeZoneTest, UtcZoneChangesNothing) {
   Use("UTC0");
   FileTime out = 0;
