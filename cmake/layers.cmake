@@ -58,6 +58,44 @@ function(vzn_layer name)
   endif()
   if(L_LEAN)
     target_compile_options(vzn_${name} PRIVATE ${VZN_LEAN_FLAGS})
+    vzn_stub_variant(${name} "${srcs}" "${L_DEPS}")
+  endif()
+endfunction()
+
+# The installer stub is built for size. Where the build itself is for speed,
+# the vzn tool's fast paths (several loops where one would do, chosen by
+# __OPTIMIZE_SIZE__) would come along into the stub, which must stay small
+# enough for the archive to begin within the reader's first 192 KiB; so the
+# stub gets its own copy of each engine layer, compiled for size, named
+# vzn_NAME_stub. Builds for size link the stub to the layers themselves.
+function(vzn_stub_variant name srcs deps)
+  if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+    add_library(vzn_${name}_stub ALIAS vzn_${name})
+    return()
+  endif()
+  set(stub_deps "")
+  foreach(dep IN LISTS deps)
+    if(TARGET ${dep}_stub)
+      list(APPEND stub_deps ${dep}_stub)
+    else()
+      list(APPEND stub_deps ${dep})
+    endif()
+  endforeach()
+  add_library(vzn_${name}_stub STATIC EXCLUDE_FROM_ALL ${srcs})
+  target_include_directories(vzn_${name}_stub PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(vzn_${name}_stub PUBLIC ${stub_deps})
+  target_compile_options(vzn_${name}_stub PRIVATE ${VZN_LEAN_FLAGS} -Os)
+endfunction()
+
+# vzn_layer_link(NAME lib...): links a layer, and its stub copy if it has one
+# of its own, to further libraries.
+function(vzn_layer_link name)
+  target_link_libraries(vzn_${name} PUBLIC ${ARGN})
+  if(TARGET vzn_${name}_stub)
+    get_target_property(aliased vzn_${name}_stub ALIASED_TARGET)
+    if(NOT aliased)
+      target_link_libraries(vzn_${name}_stub PUBLIC ${ARGN})
+    endif()
   endif()
 endfunction()
 
