@@ -37,9 +37,11 @@ constexpr LevelPlan::Parsing kOptimal = LevelPlan::Parsing::Optimal;
 // large window (a chain misses the cache at every step); a second lazy step
 // makes logs 5% smaller but costs a quarter more time; the optimal ones
 // lose when a match shorter than about 64 bytes is taken without a choice,
-// and a second pass saves a quarter percent for a quarter more time.
-// Deeper trees, longer nice lengths, a third pass, finer block cuts and
-// more two-table thresholds each save less than 0.03%. Range-coded blocks
+// and a second pass, priced by the first one's own symbols, saves half a
+// percent for a quarter more time. Deeper trees, longer nice lengths (the
+// top level searches half as deep as it once did, for 7% less time and
+// 0.01% more size), a third pass, finer block cuts and more two-table
+// thresholds each save less than 0.03%. Range-coded blocks
 // make noisy pictures a third smaller but decode at a quarter of the speed
 // of prefix-coded ones, so only the levels that put size first use them.
 constexpr LevelRow kLevels[9] = {
@@ -53,7 +55,7 @@ constexpr LevelRow kLevels[9] = {
     {kLazy, kRows, 12, 128, 1, 0, false, 4096, true, false},
     {kOptimal, kTrees, 24, 48, 0, 1, true, 4096, true, false},
     {kOptimal, kTrees, 48, 64, 0, 1, true, 4096, true, false},
-    {kOptimal, kTrees, 96, 96, 0, 2, true, 4096, true, false},
+    {kOptimal, kTrees, 48, 80, 0, 2, true, 4096, true, false},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // 256 are priced as they will be coded. A match of the nice length or more
 // is taken as it stands, and the positions it covers are not searched.
 #include <algorithm>
+#include <array>
 
 #include "pack/encode/lz_parser.h"
 
@@ -12,6 +13,13 @@ namespace {
 
 constexpr uint32_t kWindow = 1u << 15;
 constexpr uint32_t kUnreached = UINT32_MAX;
+// How much more a symbol of the pass before counts than one of the running
+// statistics: the prices are the window's own, and the running statistics
+// only keep the symbols that the pass did not use from looking impossible.
+constexpr uint32_t kOwnWeight = 256;
+
+// Prices after a literal and after a match.
+using ContextPrices = std::array<const LzPrices*, 2>;
 
 struct Node {
   uint32_t price;
@@ -20,6 +28,7 @@ struct Node {
   // When not 0: the match was followed by a literal and a match of this
   // length at the same distance, which reach this node.
   uint32_t repeatAfter;
+  bool afterMatch;  // reached by a match: the next symbol's prices are those after one
   MatchHistory history;
 };
 
@@ -38,7 +47,7 @@ class OptimalParser : public Parser {
         distances_(distances),
         passes_(passes),
         nice_(niceLength),
-        refined_(distances),
+        refined_{LzPrices(distances), LzPrices(distances)},
         nodes_(kWindow + 1) {}
 
   // Matches end at the window's end, which is never beyond the limit.
@@ -49,10 +58,10 @@ class OptimalParser : public Parser {
     while (p < to) {
       const size_t end = std::min<size_t>(to, p + kWindow);
       CollectMatches(search, p, end);
-      const LzPrices* prices = &prices_;
+      ContextPrices prices = {&prices_, &prices_};
       for (uint32_t pass = 0; pass < passes_; ++pass) {
         if (pass != 0) prices = Refine(search.Data() + p, history);
-        FindPath(search, p, end, history, *prices);
+        FindPath(search, p, end, history, prices);
         TracePath(p, end);
       }
       p = AppendPath(p, end, &history, tokens);
@@ -76,19 +85,27 @@ class OptimalParser : public Parser {
     found_.first[to - from] = uint32_t(found_.matches.size());
   }
 
-  // Prices from the running statistics with the symbols of the pass before
-  // added, heavily, since they describe this very window.
-  const LzPrices* Refine(const uint8_t* data, const MatchHistory& start) {
-    SymbolCounts statistics = statistics_;
+  // Prices from the symbols of the pass before, which describe this very
+  // window. The main symbols are counted apart after a literal and after a
+  // match, as the writer's two tables mostly split them.
+  ContextPrices Refine(const uint8_t* data, const MatchHistory& start) {
+    SymbolCounts statistics[2] = {statistics_, statistics_};
     MatchHistory history = start;
+    bool afterMatch = false;
     for (const Token& token : path_) {
       CodedSymbol symbol = LiteralSymbol(*data);
       if (token.length != 0) CodeMatch(token.length, token.distance, distances_, history, &symbol);
-      for (int weight = 0; weight < 4; ++weight) statistics.Add(symbol);
+      statistics[afterMatch].main[symbol.main] += kOwnWeight;
+      for (SymbolCounts& both : statistics) {
+        if (HasLengthSymbol(symbol.main)) both.length[symbol.lengthSymbol] += kOwnWeight;
+        if (HasDistanceSlot(symbol.main)) both.distance[symbol.distanceSlot] += kOwnWeight;
+      }
+      afterMatch = token.length != 0;
       data += token.length == 0 ? 1 : token.length;
     }
-    refined_.Update(statistics);
-    return &refined_;
+    refined_[0].Update(statistics[0]);
+    refined_[1].Update(statistics[1]);
+    return {&refined_[0], &refined_[1]};
   }
 
   // Node `target` reached by a literal (length 0) or a match.
@@ -97,6 +114,7 @@ class OptimalParser : public Parser {
     Node& node = nodes_[target];
     if (price < node.price) {
       node.price = price;
+      node.afterMatch = length != 0;
       node.length = length;
       node.distance = distance;
       node.repeatAfter = repeatAfter;
@@ -109,7 +127,7 @@ class OptimalParser : public Parser {
   // the cheapest way to the literal does not come from the match.
   void RelaxChangedByte(const SearchBuffer& search, size_t p, uint32_t i, uint32_t n, uint32_t length,
                         uint32_t distance, uint32_t price, const MatchHistory& afterMatch,
-                        const LzPrices& prices) {
+                        const ContextPrices& prices) {
     const uint32_t next = i + length + 1;
     if (next + 2 > n) return;
     const uint32_t again =
@@ -117,16 +135,17 @@ class OptimalParser : public Parser {
     MatchHistory after = afterMatch;
     CodedSymbol symbol;
     if (again < 2 || !CodeMatch(again, distance, distances_, after, &symbol)) return;
-    price += prices.Literal(search.Data()[p + length]) + SymbolPrice(symbol, again, distance, prices);
+    price += prices[1]->Literal(search.Data()[p + length]) + SymbolPrice(symbol, again, distance, *prices[0]);
     Relax(next + again, length, distance, price, after, again);
   }
 
   void FindPath(SearchBuffer& search, size_t from, size_t to, const MatchHistory& start,
-                const LzPrices& prices) {
+                const ContextPrices& byContext) {
     const uint8_t* data = search.Data();
     const uint32_t n = uint32_t(to - from);
     for (uint32_t i = 0; i <= n; ++i) nodes_[i].price = kUnreached;
     nodes_[0].price = 0;
+    nodes_[0].afterMatch = false;
     nodes_[0].history = start;
     uint32_t forcedUntil = 0;
     for (uint32_t i = 0; i < n; ++i) {
@@ -135,6 +154,7 @@ class OptimalParser : public Parser {
       const Node& node = nodes_[i];
       const uint32_t base = node.price;
       const MatchHistory& history = node.history;
+      const LzPrices& prices = *byContext[node.afterMatch];
       const uint32_t longest = std::min<uint32_t>(n - i, LONGEST_MATCH);
       const uint32_t forced = TakeLongMatch(search, p, i, longest, prices);
       if (forced != 0) {
@@ -165,7 +185,7 @@ class OptimalParser : public Parser {
         }
         if (length >= ShortestRepeatMatch(distance)) {
           RelaxChangedByte(search, p, i, n, length, distance, base + prices.Repeat(index, length, distance),
-                           after, prices);
+                           after, byContext);
         }
       }
       // Coded distances: each length up to every match found.
@@ -187,7 +207,7 @@ class OptimalParser : public Parser {
           Relax(i + l, l, match.distance, base + price, after);
         }
         if (price != 0)
-          RelaxChangedByte(search, p, i, n, length, match.distance, base + price, after, prices);
+          RelaxChangedByte(search, p, i, n, length, match.distance, base + price, after, byContext);
         shorter = std::max(shorter, length);
       }
     }
@@ -255,7 +275,7 @@ class OptimalParser : public Parser {
   const DistanceCoder& distances_;
   const uint32_t passes_;
   const uint32_t nice_;
-  LzPrices refined_;
+  LzPrices refined_[2];
   std::vector<Node> nodes_;
   WindowMatches found_;
   std::vector<Token> path_;
