@@ -23,7 +23,7 @@ struct Head {
   uint32_t position;
   uint32_t bytes;
 };
-// One past every position, so that its distance reaches before the buffer.
+// A head that no position has taken: its distance reaches before the buffer.
 constexpr Head kNoHead = {UINT32_MAX, 0};
 // Bytes read at a position: the hashed four, and room for the word compare.
 constexpr size_t kReadBytes = 8;
@@ -89,11 +89,11 @@ class FastParser : public Parser {
  private:
   static uint32_t HashOf(uint32_t bytes) { return (bytes * 0x9E3779B1u) >> (32 - kHashBits); }
 
-  // Heads hold the low 32 bits of run positions; the search buffer keeps
-  // the run's bytes in place, so a reachable head's bytes are the window's.
+  // The search buffer keeps a run's bytes in place from its start, so a
+  // reachable head's bytes are those of the window.
   void Enter(const SearchBuffer& search, size_t p) {
     const uint32_t bytes = Load32(search.Data() + p);
-    heads_[HashOf(bytes)] = {uint32_t(search.RunOffset() + p), bytes};
+    heads_[HashOf(bytes)] = {uint32_t(p), bytes};
   }
 
   Token MatchAt(const SearchBuffer& search, size_t p, size_t limit, const MatchHistory& history) {
@@ -101,7 +101,7 @@ class FastParser : public Parser {
     const uint32_t longest = uint32_t(std::min<size_t>(limit - p, LONGEST_MATCH));
     const uint32_t bytes = Load32(current);
     Head& head = heads_[HashOf(bytes)];
-    const uint32_t here = uint32_t(search.RunOffset() + p);
+    const uint32_t here = uint32_t(p);
     const Head candidate = head;
     head = {here, bytes};
     const uint32_t repeat = history.Recent(0);
