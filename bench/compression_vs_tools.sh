@@ -4,8 +4,10 @@
 # WAV files of bench/make_wav.py. Like with like: a solid archive against
 # tar | compressor, a non-solid one against the files compressed one by one
 # (sizes added up). Method 5 is held against flac's default (-5), with -1
-# and -8 beside it for context. The opponents run single-threaded, as vzn
-# does; every archive is checked with `vzn test` after the timing.
+# and -8 beside it for context. The opponents run single-threaded; vzn runs
+# on its default threads, and the fastest and the default level also on one
+# thread (-T 1) against gzip -1 and -9, where processor time is the speed
+# that counts. Every archive is checked with `vzn test` after the timing.
 # Usage: bench/compression_vs_tools.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,11 +48,16 @@ each_file() {  # each_file COPY COMPRESSOR...: a copy of the corpus with each fi
 }
 
 measure corpus "$work/corpus" true
+for level in 1 6; do
+  measure "vzn-solid-$level-T1" "$work/solid$level-T1.vzn" \
+    vzn_create "$work/solid$level-T1.vzn" "$work/corpus" --solid --level $level -T 1
+done
 for level in 6 9; do
   measure "vzn-solid-$level" "$work/solid$level.vzn" \
     vzn_create "$work/solid$level.vzn" "$work/corpus" --solid --level $level
   measure "vzn-files-$level" "$work/files$level.vzn" vzn_create "$work/files$level.vzn" "$work/corpus" --level $level
 done
+measure tar-gzip-1 "$work/corpus-1.tar.gz" tar_to "$work/corpus-1.tar.gz" gzip -1
 measure tar-gzip-9 "$work/corpus.tar.gz" tar_to "$work/corpus.tar.gz" gzip -9
 measure tar-zstd-19 "$work/corpus.tar.zst" tar_to "$work/corpus.tar.zst" zstd -19 -T1 -q
 measure tar-xz-9 "$work/corpus.tar.xz" tar_to "$work/corpus.tar.xz" xz -9 -T1
@@ -98,6 +105,10 @@ def compare(ours, theirs, original):
 
 print(f"corpus: {corpus:,} bytes; columns: bytes, share of the original,"
       " compression MB/s of processor time")
+print("solid archive on one thread against tar | gzip:")
+for ours, theirs in (("vzn-solid-1-T1", "tar-gzip-1"), ("vzn-solid-6-T1", "tar-gzip-9")):
+    compare(ours, theirs, corpus)
+    print(f"  {'':28} processor time ratio {rows[ours][1] / max(rows[theirs][1], 1e-3):.3f}")
 print("solid archive against tar | compressor:")
 compare("vzn-solid-6", "tar-gzip-9", corpus)
 compare("vzn-solid-9", "tar-zstd-19", corpus)

@@ -15,6 +15,16 @@ namespace {
 
 // 2^15 heads stay in the second-level cache; more win little at this speed.
 constexpr uint32_t kHashBits = 15;
+
+// The newest position of a hash with its four bytes: a candidate whose bytes
+// differ is passed over without reading the window, where it would mostly
+// miss the cache.
+struct Head {
+  uint32_t position;
+  uint32_t bytes;
+};
+// A head that no position has taken: its distance reaches before the buffer.
+constexpr Head kNoHead = {UINT32_MAX, 0};
 // Bytes read at a position: the hashed four, and room for the word compare.
 constexpr size_t kReadBytes = 8;
 // After this many positions without a match the stride grows by one.
@@ -31,11 +41,13 @@ uint32_t Load32(const uint8_t* bytes) {
 class FastParser : public Parser {
  public:
   FastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy)
-      : prices_(prices), distances_(distances), lazy_(lazy), heads_(size_t{1} << kHashBits, 0) {}
+      : prices_(prices), distances_(distances), lazy_(lazy), heads_(size_t{1} << kHashBits, kNoHead) {}
 
   size_t Parse(SearchBuffer& search, size_t from, size_t to, size_t limit, const MatchHistory& start,
                std::vector<Token>& tokens) override {
     const uint8_t* data = search.Data();
+    // A token covers a byte at least.
+    tokens.reserve(tokens.size() + (to - from));
     MatchHistory history = start;
     uint32_t misses = 0;
     size_t p = from;
@@ -72,30 +84,32 @@ class FastParser : public Parser {
     return p;
   }
 
-  void StartRun() override { std::fill(heads_.begin(), heads_.end(), 0); }
+  void StartRun() override { std::fill(heads_.begin(), heads_.end(), kNoHead); }
 
  private:
-  static uint32_t HashAt(const uint8_t* bytes) { return (Load32(bytes) * 0x9E3779B1u) >> (32 - kHashBits); }
+  static uint32_t HashOf(uint32_t bytes) { return (bytes * 0x9E3779B1u) >> (32 - kHashBits); }
 
-  // Heads hold the low 32 bits of run positions: a head left from long ago
-  // only costs a comparison of bytes that fails.
+  // The search buffer keeps a run's bytes in place from its start, so a
+  // reachable head's bytes are those of the window.
   void Enter(const SearchBuffer& search, size_t p) {
-    heads_[HashAt(search.Data() + p)] = uint32_t(search.RunOffset() + p);
+    const uint32_t bytes = Load32(search.Data() + p);
+    heads_[HashOf(bytes)] = {uint32_t(p), bytes};
   }
 
   Token MatchAt(const SearchBuffer& search, size_t p, size_t limit, const MatchHistory& history) {
     const uint8_t* current = search.Data() + p;
     const uint32_t longest = uint32_t(std::min<size_t>(limit - p, LONGEST_MATCH));
-    uint32_t& head = heads_[HashAt(current)];
-    const uint32_t here = uint32_t(search.RunOffset() + p);
-    const uint32_t candidate = head;
-    head = here;
+    const uint32_t bytes = Load32(current);
+    Head& head = heads_[HashOf(bytes)];
+    const uint32_t here = uint32_t(p);
+    const Head candidate = head;
+    head = {here, bytes};
     const uint32_t repeat = history.Recent(0);
-    if (Reachable(search, p, repeat) && Load32(current - repeat) == Load32(current)) {
+    if (Reachable(search, p, repeat) && Load32(current - repeat) == bytes) {
       return {MatchLength(current - repeat, current, 4, longest), repeat};
     }
-    const uint32_t distance = here - candidate;
-    if (!Reachable(search, p, distance) || Load32(current - distance) != Load32(current)) return {0, 0};
+    const uint32_t distance = here - candidate.position;
+    if (candidate.bytes != bytes || !Reachable(search, p, distance)) return {0, 0};
     const uint32_t length = MatchLength(current - distance, current, 4, longest);
     if (length < ShortestCodedMatch(distance) || !Pays(current, length, distance)) return {0, 0};
     return {length, distance};
@@ -116,7 +130,7 @@ class FastParser : public Parser {
   const LzPrices& prices_;
   const DistanceCoder& distances_;
   const bool lazy_;
-  std::vector<uint32_t> heads_;
+  std::vector<Head> heads_;
 };
 
 }  // namespace

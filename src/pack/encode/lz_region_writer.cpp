@@ -25,17 +25,23 @@ struct Stretch {
 
 uint32_t TokenBytes(const Token& token) { return token.length == 0 ? 1 : token.length; }
 
-// Codes a token as the reader will read it; a match that no symbol can
-// carry (its history symbol was lost to a range-coded block) becomes
-// literals.
+// Codes a token as the reader will read it, handing each symbol to put; a
+// match that no symbol can carry (its history symbol was lost to a
+// range-coded block) becomes literals.
+template <typename Put>
 void CodeToken(const uint8_t* data, size_t p, const Token& token, const DistanceCoder& distances,
-               MatchHistory& history, std::vector<CodedSymbol>& symbols) {
+               MatchHistory& history, Put&& put) {
   CodedSymbol symbol;
   if (token.length != 0 && CodeMatch(token.length, token.distance, distances, history, &symbol)) {
-    symbols.push_back(symbol);
+    put(symbol);
     return;
   }
-  for (uint32_t i = 0; i < TokenBytes(token); ++i) symbols.push_back(LiteralSymbol(data[p + i]));
+  for (uint32_t i = 0; i < TokenBytes(token); ++i) put(LiteralSymbol(data[p + i]));
+}
+
+void CodeToken(const uint8_t* data, size_t p, const Token& token, const DistanceCoder& distances,
+               MatchHistory& history, std::vector<CodedSymbol>& symbols) {
+  CodeToken(data, p, token, distances, history, [&symbols](const CodedSymbol& symbol) { symbols.push_back(symbol); });
 }
 
 uint64_t SymbolBits(const CodedSymbol& symbol, const CodeLengths& main, const CodeLengths& length,
@@ -146,13 +152,12 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
 
 void CountTokens(const uint8_t* data, size_t from, const std::vector<Token>& tokens,
                  const DistanceCoder& distances, MatchHistory& history, SymbolCounts& statistics) {
-  std::vector<CodedSymbol> symbols;
+  const auto count = [&statistics](const CodedSymbol& symbol) { statistics.Add(symbol); };
   size_t p = from;
   for (const Token& token : tokens) {
-    CodeToken(data, p, token, distances, history, symbols);
+    CodeToken(data, p, token, distances, history, count);
     p += TokenBytes(token);
   }
-  for (const CodedSymbol& symbol : symbols) statistics.Add(symbol);
 }
 
 void WriteRangeBlocks(BitWriter& writer, const RegionContext& context, size_t from, size_t to,

@@ -41,29 +41,22 @@ SearchBuffer::SearchBuffer(const MatchFinderSettings& settings, uint32_t diction
       capacity_(size_t{dictionarySize} + capacity) {}
 
 void SearchBuffer::StartRun() {
-  bytes_.clear();
+  held_ = 0;
   end_ = 0;
-  runOffset_ = 0;
   finderStale_ = true;
-}
-
-size_t SearchBuffer::MakeRoom(size_t count, size_t keepFrom) {
-  if (Room() >= count) return 0;
-  const size_t from = std::min(keepFrom > dictionarySize_ ? keepFrom - dictionarySize_ : 0, end_);
-  std::memmove(bytes_.data(), bytes_.data() + from, end_ - from);
-  end_ -= from;
-  runOffset_ += from;
-  finderStale_ = true;
-  return from;
 }
 
 uint8_t* SearchBuffer::Append(size_t count) {
-  if (end_ + count > bytes_.size()) {
-    bytes_.resize(std::min(capacity_, std::max(end_ + count, kGrowth * bytes_.size())));
+  if (end_ + count > held_) {
+    held_ = std::min(capacity_, std::max(end_ + count, kGrowth * held_));
+    if (held_ > bytes_.size()) bytes_.resize(held_);
     finderStale_ = true;
   }
   uint8_t* destination = bytes_.data() + end_;
   end_ += count;
+  // What the finder may read past the data: zeros, as in memory never used.
+  const size_t readPast = std::min(held_, end_ + finderLimit_);
+  std::memset(bytes_.data() + end_, 0, readPast - end_);
   return destination;
 }
 
@@ -71,7 +64,7 @@ void SearchBuffer::SkipTo(size_t p) {
   if (finderStale_) {
     // Nothing before the window is ever matched, so the finder starts there.
     finderBase_ = std::min(p > dictionarySize_ ? p - dictionarySize_ : 0, end_);
-    finder_.Reset(bytes_.data() + finderBase_, bytes_.size() - finderBase_, 0);
+    finder_.Reset(bytes_.data() + finderBase_, held_ - finderBase_, 0);
     finderStale_ = false;
   }
   const size_t enterable = end_ >= lookahead_ ? end_ - lookahead_ + 1 : 0;

@@ -8,8 +8,11 @@
 // entered into the finder only when every byte that entering it reads is
 // data. The last few positions of an entry therefore wait for the next
 // entry of the run; they are searched without the finder meanwhile. The
-// memory grows with the run (doubling, each time entering the bytes anew),
-// so that small entries stay cheap.
+// buffer that the finder sees grows with the run (by a large factor, each
+// time entering the bytes anew), so that small entries stay cheap; the
+// memory behind it is kept from run to run, so that a run does not pay for
+// clearing it again. The finder may measure a match a little past End():
+// the bytes there read as zeros, whatever the memory held before.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,17 +29,11 @@ class SearchBuffer {
   // Forgets the run.
   void StartRun();
 
-  // Room for `count` more bytes at least, moving the bytes from `keepFrom`
-  // on to the front when needed; returns by how much positions moved down.
-  size_t MakeRoom(size_t count, size_t keepFrom);
-  size_t Room() const { return capacity_ - end_; }
   // `count` more bytes of data at End(), written by the caller.
   uint8_t* Append(size_t count);
 
   const uint8_t* Data() const { return bytes_.data(); }
   size_t End() const { return end_; }
-  // Position in the run of Data()[0].
-  uint64_t RunOffset() const { return runOffset_; }
   uint32_t DictionarySize() const { return dictionarySize_; }
 
   // Matches at position p, none reaching past limit (at most End()), in
@@ -62,10 +59,10 @@ class SearchBuffer {
   uint32_t lookahead_;    // bytes the finder reads from a position it enters
   uint32_t dictionarySize_;
   size_t capacity_;
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> bytes_;  // the memory; its first held_ bytes are the finder's buffer
+  size_t held_ = 0;
   size_t end_ = 0;
   size_t finderBase_ = 0;  // the finder's buffer starts here
-  uint64_t runOffset_ = 0;
   bool finderStale_ = true;
 };
 

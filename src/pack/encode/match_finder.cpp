@@ -32,15 +32,19 @@ void Clear(std::vector<uint32_t>& table, size_t size) {
 
 bool UsesRows(const MatchFinderState& s) { return s.settings.kind == MatchFinderSettings::Kind::HashRows; }
 
+// How many positions ahead a row is asked for: a position waits for its
+// row less than for a head, having the caller's work, not a tree walk, to
+// hide it behind, so the rows are asked for a few positions sooner.
+constexpr uint32_t kRowAhead = 8;
+
 void Advance(MatchFinderState& s) {
   ++s.pos;
   if (++s.cyclicPos == s.cyclicSize) s.cyclicPos = 0;
   // The heads of a large window miss the cache at nearly every position;
   // asking early hides part of the wait behind the caller's work.
-  if (s.Available() < 4) return;
   if (UsesRows(s)) {
-    __builtin_prefetch(&s.rows[s.RowIndex(s.pos)]);
-  } else {
+    if (s.Available() >= kRowAhead + 4) __builtin_prefetch(&s.rows[s.RowIndex(s.pos + kRowAhead)]);
+  } else if (s.Available() >= 4) {
     __builtin_prefetch(&s.head4[s.Head4Index(s.pos)]);
   }
 }

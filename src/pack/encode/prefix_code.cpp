@@ -22,46 +22,47 @@ void RequireSendableLengths(const CodeLengths& lengths) {
   }
 }
 
-// An item of package-merge: a symbol, or a package of two items of the level
-// below (leaf < 0).
-struct MergeItem {
-  uint64_t weight;
-  int32_t leaf;
-};
-
 // Package-merge: the optimal lengths for `sorted` (symbols by rising count)
 // with none above maxBits. Level k holds the leaves merged with the packages
-// of level k - 1; a leaf in the first 2n - 2 items of the top level, and in
-// the items that the chosen packages take from the levels below, gains one
-// bit each time it is chosen.
+// of level k - 1 (a leaf first where weights tie); a leaf in the first
+// 2n - 2 items of the top level, and in the items that the chosen packages
+// take from the levels below, gains one bit each time it is chosen. The
+// leaves of a level come in sorted order, so the chosen items of a level are
+// told by how many of them are packages: a flag per item is all a level
+// keeps.
 void PackageMerge(const std::vector<uint32_t>& sorted, const std::vector<uint32_t>& counts,
                   uint32_t maxBits, CodeLengths& lengths) {
-  const size_t chosen = 2 * sorted.size() - 2;
-  std::vector<MergeItem> leaves;
-  for (uint32_t symbol : sorted) leaves.push_back({counts[symbol], int32_t(symbol)});
-  std::vector<std::vector<MergeItem>> levels{leaves};
+  const size_t n = sorted.size();
+  const size_t width = 2 * n;  // more items than any level holds
+  std::vector<uint64_t> leaves(n), below(width), merged(width);
+  for (size_t i = 0; i < n; ++i) leaves[i] = counts[sorted[i]];
+  std::vector<uint8_t> isPackage(size_t{maxBits} * width, 0);
+  std::vector<size_t> levelSize(maxBits, n);
+  std::copy(leaves.begin(), leaves.end(), below.begin());
   for (uint32_t level = 1; level < maxBits; ++level) {
-    const std::vector<MergeItem>& below = levels.back();
-    std::vector<MergeItem> packages;
-    for (size_t i = 0; i + 1 < below.size(); i += 2) {
-      packages.push_back({below[i].weight + below[i + 1].weight, -1});
-    }
-    std::vector<MergeItem> merged(leaves.size() + packages.size());
-    std::merge(leaves.begin(), leaves.end(), packages.begin(), packages.end(), merged.begin(),
-               [](const MergeItem& a, const MergeItem& b) { return a.weight < b.weight; });
-    levels.push_back(std::move(merged));
-  }
-  size_t take = chosen;
-  for (size_t level = levels.size(); level-- > 0;) {
-    size_t packages = 0;
-    for (size_t i = 0; i < take; ++i) {
-      const MergeItem& item = levels[level][i];
-      if (item.leaf < 0) {
-        ++packages;
+    uint8_t* flags = isPackage.data() + size_t{level} * width;
+    const size_t packages = levelSize[level - 1] / 2;
+    size_t leaf = 0, package = 0, out = 0;
+    while (leaf < n || package < packages) {
+      const uint64_t packageWeight =
+          package < packages ? below[2 * package] + below[2 * package + 1] : UINT64_MAX;
+      if (leaf < n && !(packageWeight < leaves[leaf])) {
+        merged[out++] = leaves[leaf++];
       } else {
-        ++lengths[size_t(item.leaf)];
+        flags[out] = 1;
+        merged[out++] = packageWeight;
+        ++package;
       }
     }
+    levelSize[level] = out;
+    below.swap(merged);
+  }
+  size_t take = 2 * n - 2;
+  for (size_t level = maxBits; level-- > 0;) {
+    const uint8_t* flags = isPackage.data() + level * width;
+    size_t packages = 0;
+    for (size_t i = 0; i < take; ++i) packages += flags[i];
+    for (size_t i = 0; i < take - packages; ++i) ++lengths[sorted[i]];
     take = 2 * packages;
   }
 }
@@ -151,7 +152,7 @@ void WritePlainLengths(BitWriter& writer, const CodeLengths& lengths) {
   for (uint8_t length : lengths) writer.WriteBits(length, kLengthBits);
 }
 
-PrecodedLengths::PrecodedLengths() : precode_(LimitedCodeLengths(counts_, PRECODE_BITS)) {}
+PrecodedLengths::PrecodedLengths() = default;
 
 // Greedy runs: the longest zero runs first (a remainder of 1 or 2 zeros after
 // a long run is avoided by shortening it), and repeats of a length after the
@@ -192,22 +193,31 @@ void PrecodedLengths::Add(const CodeLengths& lengths) {
   RequireSendableLengths(lengths);
   tables_.push_back(RunsOf(lengths));
   for (const Run& run : tables_.back()) ++counts_[run.symbol];
-  precode_ = PrefixEncoder(LimitedCodeLengths(counts_, PRECODE_BITS));
+  precodeBuilt_ = false;
+}
+
+const PrefixEncoder& PrecodedLengths::Precode() const {
+  if (!precodeBuilt_) {
+    precode_ = PrefixEncoder(LimitedCodeLengths(counts_, PRECODE_BITS));
+    precodeBuilt_ = true;
+  }
+  return precode_;
 }
 
 void PrecodedLengths::WritePrecode(BitWriter& writer) const {
-  WritePlainLengths(writer, precode_.Lengths());
+  WritePlainLengths(writer, Precode().Lengths());
 }
 
 void PrecodedLengths::WriteTable(BitWriter& writer, size_t index) const {
+  const PrefixEncoder& precode = Precode();
   for (const Run& run : tables_.at(index)) {
-    precode_.Put(writer, run.symbol);
+    precode.Put(writer, run.symbol);
     writer.WriteBits(run.extra, ExtraBitsOf(run.symbol));
   }
 }
 
 uint64_t PrecodedLengths::CostBits() const {
-  uint64_t bits = uint64_t(PRECODE_SYMBOLS) * kLengthBits + CodedBits(counts_, precode_.Lengths());
+  uint64_t bits = uint64_t(PRECODE_SYMBOLS) * kLengthBits + CodedBits(counts_, Precode().Lengths());
   for (uint32_t symbol = kRepeatPrevious; symbol < PRECODE_SYMBOLS; ++symbol) {
     bits += uint64_t(counts_[symbol]) * ExtraBitsOf(symbol);
   }

@@ -52,7 +52,7 @@ class PrecodedLengths {
   static constexpr uint32_t PRECODE_BITS = 7;
 
   PrecodedLengths();
-  // Every length at most 15. The pre-code is rebuilt for the tables so far.
+  // Every length at most 15. The pre-code is made for the tables so far.
   void Add(const CodeLengths& lengths);
   // The 19 pre-code lengths as plain 4-bit values.
   void WritePrecode(BitWriter& writer) const;
@@ -67,10 +67,14 @@ class PrecodedLengths {
     uint8_t extra;  // the value of its extra bits
   };
   static std::vector<Run> RunsOf(const CodeLengths& lengths);
+  // Built when first asked for after the last table was added: the tables
+  // are mostly added together and then costed or written.
+  const PrefixEncoder& Precode() const;
 
   std::vector<std::vector<Run>> tables_;
   std::vector<uint32_t> counts_ = std::vector<uint32_t>(PRECODE_SYMBOLS);
-  PrefixEncoder precode_;
+  mutable PrefixEncoder precode_;
+  mutable bool precodeBuilt_ = false;
 };
 
 // Delta coding against the previous symbol's length.
