@@ -5,7 +5,6 @@
 #include "pack/encode/lz_encoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 
 #include "pack/encode/bit_writer.h"
@@ -66,7 +65,7 @@ struct LzEncoder::State {
         schedule(chosen, dictionarySize, pieceBytes, pool) {}
 
   void StartRun();
-  std::vector<uint8_t> Window() const;
+  lz::PieceWindow Window() const;
   void Remember(const std::shared_ptr<const lz::Segment>& segment);
   uint64_t StartPosition(bool solid) const { return solid && run ? run->position : 0; }
   void AddSegment(PendingEntry& entry, std::vector<uint8_t> bytes);
@@ -83,6 +82,7 @@ struct LzEncoder::State {
   WorkerPool& pool;
   const size_t inFlightLimit;
   lz::PieceSchedule schedule;
+  std::vector<lz::Token> tokens;  // the region being written, expanded
   std::shared_ptr<Run> run;
   std::deque<std::unique_ptr<PendingEntry>> pending;
   size_t inFlight = 0;  // bytes of segments not written yet
@@ -94,16 +94,8 @@ void LzEncoder::State::StartRun() {
 }
 
 // The run's last bytes, up to the window's size.
-std::vector<uint8_t> LzEncoder::State::Window() const {
-  std::vector<uint8_t> window(std::min<size_t>(dictionarySize, run->recentBytes));
-  size_t end = window.size();
-  for (auto segment = run->recent.rbegin(); end != 0; ++segment) {
-    const std::vector<uint8_t>& bytes = (*segment)->bytes;
-    const size_t count = std::min(end, bytes.size());
-    std::memcpy(window.data() + end - count, bytes.data() + bytes.size() - count, count);
-    end -= count;
-  }
-  return window;
+lz::PieceWindow LzEncoder::State::Window() const {
+  return {run->recent, std::min<size_t>(dictionarySize, run->recentBytes)};
 }
 
 void LzEncoder::State::Remember(const std::shared_ptr<const lz::Segment>& segment) {
@@ -163,7 +155,9 @@ void LzEncoder::State::WriteSegment(PendingEntry& entry, lz::Segment& segment) {
     if (settings.blocks == LzSettings::Blocks::RangeOnly) {
       lz::WriteRangeBlocks(entry.writer, context, region.from, region.to, entry.output);
     } else {
-      lz::WriteRegion(entry.writer, context, region.from, region.tokens, entry.run->history, entry.output);
+      tokens.clear();
+      region.tokens.Expand(tokens);
+      lz::WriteRegion(entry.writer, context, region.from, tokens, entry.run->history, entry.output);
     }
   }
   segment.regions = {};

@@ -146,13 +146,14 @@ void WriteRegion(BitWriter& writer, const RegionContext& context, size_t from,
 
 void CountTokens(const uint8_t* data, size_t from, const std::vector<Token>& tokens,
                  const DistanceCoder& distances, MatchHistory& history, SymbolCounts& statistics) {
-  std::vector<CodedSymbol> symbols;
+  std::vector<CodedSymbol> symbols;  // one token's, so that a region's symbols are never held at once
   size_t p = from;
   for (const Token& token : tokens) {
+    symbols.clear();
     CodeToken(data, p, token, distances, history, symbols);
+    for (const CodedSymbol& symbol : symbols) statistics.Add(symbol);
     p += TokenBytes(token);
   }
-  for (const CodedSymbol& symbol : symbols) statistics.Add(symbol);
 }
 
 void WriteRangeBlocks(BitWriter& writer, const RegionContext& context, size_t from, size_t to,
