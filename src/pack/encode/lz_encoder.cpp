@@ -43,6 +43,12 @@ struct PendingEntry {
   bool written = false;
 };
 
+// The symbol counts are taken once the entry is written: thousands of small
+// entries of a solid run may wait before that.
+void StartSymbolCounts(PendingEntry& entry) {
+  if (entry.output.symbolCounts.empty()) entry.output.symbolCounts.assign(lz::MAIN_SYMBOLS, 0);
+}
+
 size_t RoundedPiece(size_t pieceBytes, uint32_t dictionarySize) {
   const size_t windows = std::max<size_t>(1, (pieceBytes + dictionarySize - 1) / dictionarySize);
   return windows * dictionarySize;
@@ -134,6 +140,7 @@ bool LzEncoder::State::WriteNext(bool wait) {
     if (entry->written) continue;
     if (entry->segments.empty()) {
       if (!entry->submitted) return false;
+      StartSymbolCounts(*entry);
       entry->output.packed = entry->writer.Finish();
       entry->written = true;
       return true;
@@ -149,6 +156,7 @@ bool LzEncoder::State::WriteNext(bool wait) {
 }
 
 void LzEncoder::State::WriteSegment(PendingEntry& entry, lz::Segment& segment) {
+  StartSymbolCounts(entry);
   const lz::RegionContext context{segment.bytes.data(), segment.runStart, dictionarySize, distances,
                                   settings.headerForm,  rangeBlocks,        blockEffort};
   for (const lz::ParsedRegion& region : segment.regions) {
@@ -197,7 +205,6 @@ void LzEncoder::Begin(uint64_t size, const LzEntryRequest& request) {
   s.pending.push_back(std::make_unique<PendingEntry>());
   PendingEntry& entry = *s.pending.back();
   entry.run = s.run;
-  entry.output.symbolCounts.assign(lz::MAIN_SYMBOLS, 0);
   entry.output.callFilter = request.callFilter;
   entry.filters = std::make_unique<lz::EntryFilters>(request.callFilter, request.entryFilter, size);
   if (entry.filters->Any()) {
