@@ -28,6 +28,7 @@ void CompactTokens::AddLiterals(uint64_t count) {
 }
 
 void CompactTokens::Add(const std::vector<Token>& tokens) {
+  count_ += tokens.size();
   uint64_t literals = 0;
   for (const Token& token : tokens) {
     if (token.length == 0) {
@@ -45,6 +46,7 @@ void CompactTokens::Add(const std::vector<Token>& tokens) {
 void CompactTokens::Expand(std::vector<Token>& tokens) const {
   const uint8_t* p = bytes_.data();
   const uint8_t* const end = p + bytes_.size();
+  tokens.reserve(tokens.size() + count_);  // a region of literals would grow it to twice its need
   while (p != end) {
     if (*p & 1) {
       uint64_t record = 0;

@@ -20,11 +20,13 @@ class CompactTokens {
   // Gives back what growing took beyond the bytes held.
   void Trim() { bytes_.shrink_to_fit(); }
   size_t Bytes() const { return bytes_.size(); }
+  size_t Count() const { return count_; }
 
  private:
   void AddLiterals(uint64_t count);
 
   std::vector<uint8_t> bytes_;
+  size_t count_ = 0;  // tokens held
 };
 
 }  // namespace vzn::lz

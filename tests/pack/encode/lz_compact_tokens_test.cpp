@@ -54,6 +54,7 @@ TEST(CompactTokens, EdgeTokensComeBackAsTheyWent) {
     std::vector<Token> expanded;
     compact.Expand(expanded);
     ExpectSame(c.tokens, expanded);
+    EXPECT_EQ(c.tokens.size(), compact.Count());
   }
 }
 
