@@ -3,8 +3,12 @@
 # (numbered text lines, one in ten base64 of random bytes, never repeating
 # within the window), at the default level and at level 9: it stays bounded
 # whatever the file's size. Not run by the test suite (it writes SIZE_MIB
-# twice, and level 9 takes long). Usage: [LEVELS="6 9"]
+# twice, and level 9 takes long). Usage: [LEVELS="6 9"] [SPARSE=N]
 # bench/large_file_memory.sh [SIZE_MIB] [THREADS] (default 2048, one per processor).
+# SPARSE=N writes one 8 MiB block in N and leaves the others as holes that
+# read as zeros, so that a file above 4 GiB (SIZE_MIB 5120) needs a fraction
+# of its size on disk and of the time to make; the peak still comes from the
+# blocks written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mib=${1:-2048}
@@ -17,15 +21,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
 
-# 8 MiB blocks, each different, written one after another.
-python3 - "$work/src/large.bin" "$size_mib" <<'PY'
+# 8 MiB blocks, each different, written one after another (or holes).
+python3 - "$work/src/large.bin" "$size_mib" "${SPARSE:-1}" <<'PY'
 import base64, os, random, sys
-path, size = sys.argv[1], int(sys.argv[2]) << 20
+path, size, sparse = sys.argv[1], int(sys.argv[2]) << 20, int(sys.argv[3])
 block = 8 << 20
 rng = random.Random(1)
 with open(path, "wb") as out:
     written = 0
     while written < size:
+        if (written // block) % sparse != 0:
+            written = min(size, written + block)
+            out.truncate(written)
+            out.seek(written)
+            continue
         lines = []
         length = 0
         while length < block:

@@ -5,7 +5,6 @@
 #include "pack/encode/lz_encoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 
 #include "pack/encode/bit_writer.h"
@@ -44,6 +43,12 @@ struct PendingEntry {
   bool written = false;
 };
 
+// The symbol counts are taken once the entry is written: thousands of small
+// entries of a solid run may wait before that.
+void StartSymbolCounts(PendingEntry& entry) {
+  if (entry.output.symbolCounts.empty()) entry.output.symbolCounts.assign(lz::MAIN_SYMBOLS, 0);
+}
+
 size_t RoundedPiece(size_t pieceBytes, uint32_t dictionarySize) {
   const size_t windows = std::max<size_t>(1, (pieceBytes + dictionarySize - 1) / dictionarySize);
   return windows * dictionarySize;
@@ -66,7 +71,7 @@ struct LzEncoder::State {
         schedule(chosen, dictionarySize, pieceBytes, pool) {}
 
   void StartRun();
-  std::vector<uint8_t> Window() const;
+  lz::PieceWindow Window() const;
   void Remember(const std::shared_ptr<const lz::Segment>& segment);
   uint64_t StartPosition(bool solid) const { return solid && run ? run->position : 0; }
   void AddSegment(PendingEntry& entry, std::vector<uint8_t> bytes);
@@ -83,6 +88,7 @@ struct LzEncoder::State {
   WorkerPool& pool;
   const size_t inFlightLimit;
   lz::PieceSchedule schedule;
+  std::vector<lz::Token> tokens;  // the region being written, expanded
   std::shared_ptr<Run> run;
   std::deque<std::unique_ptr<PendingEntry>> pending;
   size_t inFlight = 0;  // bytes of segments not written yet
@@ -94,16 +100,8 @@ void LzEncoder::State::StartRun() {
 }
 
 // The run's last bytes, up to the window's size.
-std::vector<uint8_t> LzEncoder::State::Window() const {
-  std::vector<uint8_t> window(std::min<size_t>(dictionarySize, run->recentBytes));
-  size_t end = window.size();
-  for (auto segment = run->recent.rbegin(); end != 0; ++segment) {
-    const std::vector<uint8_t>& bytes = (*segment)->bytes;
-    const size_t count = std::min(end, bytes.size());
-    std::memcpy(window.data() + end - count, bytes.data() + bytes.size() - count, count);
-    end -= count;
-  }
-  return window;
+lz::PieceWindow LzEncoder::State::Window() const {
+  return {run->recent, std::min<size_t>(dictionarySize, run->recentBytes)};
 }
 
 void LzEncoder::State::Remember(const std::shared_ptr<const lz::Segment>& segment) {
@@ -142,6 +140,7 @@ bool LzEncoder::State::WriteNext(bool wait) {
     if (entry->written) continue;
     if (entry->segments.empty()) {
       if (!entry->submitted) return false;
+      StartSymbolCounts(*entry);
       entry->output.packed = entry->writer.Finish();
       entry->written = true;
       return true;
@@ -157,13 +156,16 @@ bool LzEncoder::State::WriteNext(bool wait) {
 }
 
 void LzEncoder::State::WriteSegment(PendingEntry& entry, lz::Segment& segment) {
+  StartSymbolCounts(entry);
   const lz::RegionContext context{segment.bytes.data(), segment.runStart, dictionarySize, distances,
                                   settings.headerForm,  rangeBlocks,        blockEffort};
   for (const lz::ParsedRegion& region : segment.regions) {
     if (settings.blocks == LzSettings::Blocks::RangeOnly) {
       lz::WriteRangeBlocks(entry.writer, context, region.from, region.to, entry.output);
     } else {
-      lz::WriteRegion(entry.writer, context, region.from, region.tokens, entry.run->history, entry.output);
+      tokens.clear();
+      region.tokens.Expand(tokens);
+      lz::WriteRegion(entry.writer, context, region.from, tokens, entry.run->history, entry.output);
     }
   }
   segment.regions = {};
@@ -203,7 +205,6 @@ void LzEncoder::Begin(uint64_t size, const LzEntryRequest& request) {
   s.pending.push_back(std::make_unique<PendingEntry>());
   PendingEntry& entry = *s.pending.back();
   entry.run = s.run;
-  entry.output.symbolCounts.assign(lz::MAIN_SYMBOLS, 0);
   entry.output.callFilter = request.callFilter;
   entry.filters = std::make_unique<lz::EntryFilters>(request.callFilter, request.entryFilter, size);
   if (entry.filters->Any()) {

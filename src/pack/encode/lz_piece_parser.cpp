@@ -22,12 +22,12 @@ PieceParser::PieceParser(const LzSettings& settings, uint32_t dictionarySize, si
   parser_ = MakeParser(plan_, prices_, statistics_, distances_);
 }
 
-void PieceParser::Start(const uint8_t* window, size_t count) {
+uint8_t* PieceParser::Start(size_t count) {
   search_.StartRun();
   parser_->StartRun();
-  if (count != 0) std::memcpy(search_.Append(count), window, count);
   statistics_ = SymbolCounts();
   history_ = MatchHistory();
+  return count != 0 ? search_.Append(count) : nullptr;
 }
 
 std::vector<ParsedRegion> PieceParser::Parse(const uint8_t* bytes, size_t count,
@@ -50,8 +50,11 @@ ParsedRegion PieceParser::ParseRegion(size_t from, size_t to) {
   ParsedRegion region{from, to, {}};
   if (rangeOnly_) return region;
   if (statistics_.Total() == 0) prices_.Guess(search_.Data() + from, to - from);
-  region.to = parser_->Parse(search_, from, to, search_.End(), history_, region.tokens);
-  CountTokens(search_.Data(), from, region.tokens, distances_, history_, statistics_);
+  parsed_.clear();
+  region.to = parser_->Parse(search_, from, to, search_.End(), history_, parsed_);
+  CountTokens(search_.Data(), from, parsed_, distances_, history_, statistics_);
+  region.tokens.Add(parsed_);
+  region.tokens.Trim();
   AgeStatistics(statistics_);
   prices_.Update(statistics_);
   return region;

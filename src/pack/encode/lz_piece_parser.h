@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "pack/encode/lz_compact_tokens.h"
 #include "pack/encode/lz_encoder.h"
 #include "pack/encode/lz_levels.h"
 #include "pack/encode/lz_parser.h"
@@ -24,7 +25,7 @@ namespace vzn::lz {
 struct ParsedRegion {
   size_t from;
   size_t to;
-  std::vector<Token> tokens;
+  CompactTokens tokens;
 };
 
 class PieceParser {
@@ -34,8 +35,9 @@ class PieceParser {
   PieceParser(const PieceParser&) = delete;
   PieceParser& operator=(const PieceParser&) = delete;
 
-  // A new piece, after `count` bytes of the run (at most the window).
-  void Start(const uint8_t* window, size_t count);
+  // A new piece, after `count` bytes of the run (at most the window),
+  // which the caller writes where this points.
+  uint8_t* Start(size_t count);
   // Parses the piece's next segment (it ends where an entry or the piece
   // does; no token reaches past it). Reports the bytes of each region as
   // it is parsed.
@@ -53,6 +55,7 @@ class PieceParser {
   SearchBuffer search_;
   std::unique_ptr<Parser> parser_;
   MatchHistory history_;  // the reader's, as the parse has coded the piece so far
+  std::vector<Token> parsed_;  // the region in hand, until it is compacted
 };
 
 }  // namespace vzn::lz

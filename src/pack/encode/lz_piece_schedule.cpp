@@ -1,13 +1,28 @@
 #include "pack/encode/lz_piece_schedule.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
 namespace vzn::lz {
+namespace {
+
+void CopyWindow(const PieceWindow& window, uint8_t* destination) {
+  size_t end = window.count;
+  for (auto segment = window.segments.rbegin(); end != 0; ++segment) {
+    const std::vector<uint8_t>& bytes = (*segment)->bytes;
+    const size_t count = std::min(end, bytes.size());
+    std::memcpy(destination + end - count, bytes.data() + bytes.size() - count, count);
+    end -= count;
+  }
+}
+
+}  // namespace
 
 struct PieceSchedule::Piece {
-  std::vector<uint8_t> window;                  // until the parse starts
+  PieceWindow window;                           // until the parse starts
   std::deque<std::shared_ptr<Segment>> queue;  // added, not parsed yet
   std::unique_ptr<PieceParser> parser;         // from the first segment's parse to the last
   bool running = false;                        // a task parses its queue
@@ -48,7 +63,7 @@ struct PieceSchedule::Shared {
   std::vector<ParsedRegion> ParseSegment(Piece& piece, const Segment& segment) {
     if (!piece.parser) {
       piece.parser = TakeParser();
-      piece.parser->Start(piece.window.data(), piece.window.size());
+      CopyWindow(piece.window, piece.parser->Start(piece.window.count));
       piece.window = {};
     }
     return piece.parser->Parse(segment.bytes.data(), segment.bytes.size(), [this](size_t bytes) {
@@ -89,7 +104,7 @@ PieceSchedule::PieceSchedule(const LzSettings& settings, uint32_t dictionarySize
                              WorkerPool& pool)
     : shared_(std::make_shared<Shared>(settings, dictionarySize, pieceBytes)), pool_(pool) {}
 
-std::shared_ptr<PieceSchedule::Piece> PieceSchedule::Open(std::vector<uint8_t> window) {
+std::shared_ptr<PieceSchedule::Piece> PieceSchedule::Open(PieceWindow window) {
   auto piece = std::make_shared<Piece>();
   piece->window = std::move(window);
   return piece;

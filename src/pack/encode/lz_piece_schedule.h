@@ -5,6 +5,7 @@
 // match finder's memory is taken once per thread.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,6 +28,14 @@ struct Segment {
   std::exception_ptr failure;
 };
 
+// The run's bytes before a piece, which its matches may reach: the last
+// `count` bytes of these segments, held rather than copied until the
+// piece's parse starts.
+struct PieceWindow {
+  std::deque<std::shared_ptr<const Segment>> segments;
+  size_t count = 0;
+};
+
 class PieceSchedule {
  public:
   struct Piece;
@@ -34,7 +43,7 @@ class PieceSchedule {
   PieceSchedule(const LzSettings& settings, uint32_t dictionarySize, size_t pieceBytes, WorkerPool& pool);
 
   // A new piece after the run's `window` bytes.
-  std::shared_ptr<Piece> Open(std::vector<uint8_t> window);
+  std::shared_ptr<Piece> Open(PieceWindow window);
   // The piece's next segment, parsed after the ones before it.
   void Add(const std::shared_ptr<Piece>& piece, const std::shared_ptr<Segment>& segment);
   // No segment follows: the piece's parser is free once the last is parsed.
