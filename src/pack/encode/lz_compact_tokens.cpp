@@ -44,15 +44,19 @@ void CompactTokens::Add(const std::vector<Token>& tokens) {
 }
 
 void CompactTokens::Expand(std::vector<Token>& tokens) const {
+  // Grown once with every token a literal {0, 0}: runs of literals are then
+  // only skipped, and the matches written over their places.
+  const size_t base = tokens.size();
+  tokens.resize(base + count_);
+  Token* out = tokens.data() + base;
   const uint8_t* p = bytes_.data();
   const uint8_t* const end = p + bytes_.size();
-  tokens.reserve(tokens.size() + count_);  // a region of literals would grow it to twice its need
   while (p != end) {
     if (*p & 1) {
       uint64_t record = 0;
       for (size_t k = 0; k < kMatchBytes; ++k) record |= uint64_t{p[k]} << (8 * k);
       p += kMatchBytes;
-      tokens.push_back({uint32_t(record >> 1) & ((1u << kLengthBits) - 1), uint32_t(record >> (1 + kLengthBits))});
+      *out++ = {uint32_t(record >> 1) & ((1u << kLengthBits) - 1), uint32_t(record >> (1 + kLengthBits))};
       continue;
     }
     uint64_t value = 0;
@@ -60,7 +64,7 @@ void CompactTokens::Expand(std::vector<Token>& tokens) const {
       value |= uint64_t{*p & 0x7Fu} << shift;
       if (!(*p++ & 0x80)) break;
     }
-    tokens.insert(tokens.end(), size_t(value >> 1), Token{0, 0});
+    out += size_t(value >> 1);
   }
 }
 

@@ -40,8 +40,8 @@ uint32_t Load32(const uint8_t* bytes) {
 
 class FastParser : public Parser {
  public:
-  FastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy)
-      : prices_(prices), distances_(distances), lazy_(lazy), heads_(size_t{1} << kHashBits, kNoHead) {}
+  FastParser(const LzPrices& prices, bool lazy)
+      : prices_(prices), lazy_(lazy), heads_(size_t{1} << kHashBits, kNoHead) {}
 
   size_t Parse(SearchBuffer& search, size_t from, size_t to, size_t limit, const MatchHistory& start,
                std::vector<Token>& tokens) override {
@@ -74,8 +74,10 @@ class FastParser : public Parser {
         --p;
         ++match.length;
       }
-      CodedSymbol unused;
-      CodeMatch(match.length, match.distance, distances_, history, &unused);
+      // Every match found here can be coded, as a repeat too (no distance
+      // needs a longer repeat than coded match), so the reader pushes its
+      // distance; the newest distance is all this parse asks of the history.
+      history.Push(match.distance);
       tokens.push_back(match);
       p += match.length;
       // The match's end is where the next one is likely to start from.
@@ -128,15 +130,14 @@ class FastParser : public Parser {
   }
 
   const LzPrices& prices_;
-  const DistanceCoder& distances_;
   const bool lazy_;
   std::vector<Head> heads_;
 };
 
 }  // namespace
 
-std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy) {
-  return std::make_unique<FastParser>(prices, distances, lazy);
+std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder&, bool lazy) {
+  return std::make_unique<FastParser>(prices, lazy);
 }
 
 }  // namespace vzn::lz

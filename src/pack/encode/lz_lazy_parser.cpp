@@ -75,10 +75,14 @@ class LazyParser : public Parser {
     return false;
   }
 
+  // 32-bit sums, half the memory of 64-bit ones: they may wrap, but a
+  // difference spans at most LONGEST_MATCH literals, each priced at most 20
+  // bits (320 units), far below 2^32, so the wrapped difference is the
+  // exact one however long the region.
   void PriceLiterals(const uint8_t* data, size_t from, size_t limit) {
     literalSums_.resize(limit - from + 1);
     literalsFrom_ = from;
-    uint64_t sum = 0;
+    uint32_t sum = 0;
     literalSums_[0] = 0;
     for (size_t i = from; i < limit; ++i) {
       sum += prices_.Literal(data[i]);
@@ -87,7 +91,7 @@ class LazyParser : public Parser {
   }
 
   int64_t LiteralPrice(size_t p, uint32_t length) const {
-    return int64_t(literalSums_[p + length - literalsFrom_] - literalSums_[p - literalsFrom_]);
+    return int64_t(uint32_t(literalSums_[p + length - literalsFrom_] - literalSums_[p - literalsFrom_]));
   }
 
   const FoundMatches& MatchesAt(SearchBuffer& search, size_t p, size_t limit) {
@@ -136,7 +140,7 @@ class LazyParser : public Parser {
   const DistanceCoder& distances_;
   const uint32_t lazySteps_;
   const uint32_t nice_;
-  std::vector<uint64_t> literalSums_;
+  std::vector<uint32_t> literalSums_;
   size_t literalsFrom_ = 0;
   FoundMatches found_[kKept];
   uint32_t next_ = 0;
