@@ -136,7 +136,7 @@ class FastParser : public Parser {
 
 }  // namespace
 
-std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder&, bool lazy) {
+std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, bool lazy) {
   return std::make_unique<FastParser>(prices, lazy);
 }
 

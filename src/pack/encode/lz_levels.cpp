@@ -78,7 +78,7 @@ std::unique_ptr<Parser> MakeParser(const LevelPlan& plan, const LzPrices& prices
                                    const DistanceCoder& distances) {
   switch (plan.parsing) {
     case LevelPlan::Parsing::Fast:
-      return MakeFastParser(prices, distances, plan.lazySteps != 0);
+      return MakeFastParser(prices, plan.lazySteps != 0);
     case LevelPlan::Parsing::Lazy:
       break;
     case LevelPlan::Parsing::Optimal:

@@ -36,7 +36,7 @@ class Parser {
 
 // One hashed candidate per position, with no match finder; greedy, or
 // lazy by one step.
-std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, const DistanceCoder& distances, bool lazy);
+std::unique_ptr<Parser> MakeFastParser(const LzPrices& prices, bool lazy);
 // Greedy when lazySteps is 0; otherwise a match shorter than niceLength
 // waits for a better one that starts up to lazySteps bytes later.
 std::unique_ptr<Parser> MakeLazyParser(const LzPrices& prices, const DistanceCoder& distances,
