@@ -43,7 +43,7 @@ void Advance(MatchFinderState& s) {
   // The heads of a large window miss the cache at nearly every position;
   // asking early hides part of the wait behind the caller's work.
   if (UsesRows(s)) {
-    if (s.Available() >= kRowAhead + 4) __builtin_prefetch(&s.rows[s.RowIndex(s.pos + kRowAhead)]);
+    if (s.Available() >= kRowAhead + ROW_READ_BYTES) __builtin_prefetch(&s.rows[s.RowIndex(s.pos + kRowAhead)]);
   } else if (s.Available() >= 4) {
     __builtin_prefetch(&s.head4[s.Head4Index(s.pos)]);
   }
@@ -56,7 +56,7 @@ uint32_t FindLonger(MatchFinderState& s, LzMatch* matches, uint32_t count) {
     case MatchFinderSettings::Kind::HashRows:
       break;
   }
-  return HashRowsFind(s, matches, count);
+  return s.Available() >= ROW_READ_BYTES ? HashRowsFind(s, matches, count) : count;
 }
 
 void Insert(MatchFinderState& s) {
@@ -66,7 +66,7 @@ void Insert(MatchFinderState& s) {
     case MatchFinderSettings::Kind::HashRows:
       break;
   }
-  HashRowsInsert(s);
+  if (s.Available() >= ROW_READ_BYTES) HashRowsInsert(s);
 }
 
 // Measures the nearest occurrence of the first bytes and reports it when it
