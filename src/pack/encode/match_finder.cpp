@@ -106,9 +106,10 @@ void MatchFinder::Reset(const uint8_t* buffer, size_t size, size_t start) {
   Clear(s.head2, size_t{1} << 16);
   Clear(s.head3, size_t{1} << head3Bits);
   if (UsesRows(s)) {
-    // A dozen positions a row, a row for every 16 to 32 positions of the window:
-    // twice the rows cost 10% more time for 0.1% of size.
-    s.rowShift = s.head4Shift + 3;
+    // A dozen positions a row, a row for every 32 to 64 positions of the
+    // window: twice the rows miss the cache more often, for 10% more time
+    // and 0.25% less size on programs and none on text.
+    s.rowShift = s.head4Shift + 4;
     const size_t rows = size_t{1} << (32 - s.rowShift);
     if (s.rows.size() < rows) {
       s.rows.clear();
