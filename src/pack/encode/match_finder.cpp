@@ -43,7 +43,7 @@ void Advance(MatchFinderState& s) {
   // The heads of a large window miss the cache at nearly every position;
   // asking early hides part of the wait behind the caller's work.
   if (UsesRows(s)) {
-    if (s.Available() >= kRowAhead + 4) __builtin_prefetch(&s.rows[s.RowIndex(s.pos + kRowAhead)]);
+    if (s.Available() >= kRowAhead + ROW_READ_BYTES) __builtin_prefetch(&s.rows[s.RowIndex(s.pos + kRowAhead)]);
   } else if (s.Available() >= 4) {
     __builtin_prefetch(&s.head4[s.Head4Index(s.pos)]);
   }
@@ -56,7 +56,7 @@ uint32_t FindLonger(MatchFinderState& s, LzMatch* matches, uint32_t count) {
     case MatchFinderSettings::Kind::HashRows:
       break;
   }
-  return HashRowsFind(s, matches, count);
+  return s.Available() >= ROW_READ_BYTES ? HashRowsFind(s, matches, count) : count;
 }
 
 void Insert(MatchFinderState& s) {
@@ -66,7 +66,7 @@ void Insert(MatchFinderState& s) {
     case MatchFinderSettings::Kind::HashRows:
       break;
   }
-  HashRowsInsert(s);
+  if (s.Available() >= ROW_READ_BYTES) HashRowsInsert(s);
 }
 
 // Measures the nearest occurrence of the first bytes and reports it when it
@@ -106,9 +106,10 @@ void MatchFinder::Reset(const uint8_t* buffer, size_t size, size_t start) {
   Clear(s.head2, size_t{1} << 16);
   Clear(s.head3, size_t{1} << head3Bits);
   if (UsesRows(s)) {
-    // A dozen positions a row, a row for every 16 to 32 positions of the window:
-    // twice the rows cost 10% more time for 0.1% of size.
-    s.rowShift = s.head4Shift + 3;
+    // A dozen positions a row, a row for every 32 to 64 positions of the
+    // window: twice the rows miss the cache more often, for 10% more time
+    // and 0.25% less size on programs and none on text.
+    s.rowShift = s.head4Shift + 4;
     const size_t rows = size_t{1} << (32 - s.rowShift);
     if (s.rows.size() < rows) {
       s.rows.clear();

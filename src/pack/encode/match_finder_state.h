@@ -3,13 +3,15 @@
 // tables of heads, and the cyclic link array over the window (one link per
 // position: two children for trees) or the rows.
 //
-// Trees and rows hold the positions of one 4-byte hash: with 3 bytes the
-// candidates that agree in only those crowd out the long matches. The
+// Trees hold the positions of one 4-byte hash: with 3 bytes the candidates
+// that agree in only those crowd out the long matches. Rows hash 5 bytes:
+// they keep a dozen candidates, and on text the ones that agree in only 4
+// (a word and a space, a field's name) would take most of them. The
 // nearest 2-byte and 3-byte occurrences come from tables of their own (the
 // 2-byte one exact, the 3-byte one hashed, so now and then it misses a
 // 3-byte match that a collision has displaced).
 //
-// Hash rows put the newest positions of a row of 4-byte hashes in one cache
+// Hash rows put the newest positions of a row of 5-byte hashes in one cache
 // line, each with 8 more bits of its hash as a tag: a chain walk misses the
 // cache at every link and at every candidate's bytes, a row lookup misses
 // once and reads the bytes only of candidates whose tag agrees.
@@ -26,6 +28,9 @@
 namespace vzn {
 
 constexpr uint32_t HASH_ROW_ENTRIES = 12;
+constexpr uint32_t ROW_HASHED_BYTES = 5;
+// Row hashes load a whole word: a position with fewer bytes left enters no row.
+constexpr uint32_t ROW_READ_BYTES = 8;
 
 struct alignas(64) HashRow {
   uint32_t positions[HASH_ROW_ENTRIES];  // stored form; the newest at newest, older ones after it
@@ -81,10 +86,17 @@ struct MatchFinderState {
 
   uint32_t Head4Index(uint32_t at) const { return Hash4(at) >> head4Shift; }
 
-  // The row of the 4 bytes at a position takes the hash's top bits, their
+  // The row of the bytes at a position takes the hash's top bits, their
   // tag the 8 bits below those.
-  uint32_t RowIndex(uint32_t at) const { return Hash4(at) >> rowShift; }
-  uint8_t RowTag(uint32_t at) const { return static_cast<uint8_t>(Hash4(at) >> (rowShift - 8)); }
+  uint32_t RowIndex(uint32_t at) const { return RowHash(at) >> rowShift; }
+  uint8_t RowTag(uint32_t at) const { return static_cast<uint8_t>(RowHash(at) >> (rowShift - 8)); }
+
+  uint32_t RowHash(uint32_t at) const {
+    uint64_t key;
+    std::memcpy(&key, buffer + at, 8);
+    key <<= 64 - 8 * ROW_HASHED_BYTES;
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+  }
 
   uint32_t Hash4(uint32_t at) const {
     uint32_t key;

@@ -405,25 +405,26 @@ TEST(MatchFinder, WindowKeepsMatchesOutOfTheFarHistory) {
 }
 
 TEST(MatchFinder, HashRowsSearchOnlyTheNewestPositionsOfARow) {
-  // Twenty occurrences of one 4-byte string, each followed by its own number
-  // and random bytes; then the string again with the number of an old and
-  // of a recent occurrence.
+  // Twenty occurrences of one 6-byte string (longer than what a row
+  // hashes), each followed by its own number and random bytes; then the
+  // string again with the number of an old and of a recent occurrence, and
+  // bytes enough for the row to be read.
   Bytes data;
   std::vector<size_t> at;
   for (uint8_t k = 0; k < 20; ++k) {
     at.push_back(data.size());
-    data.insert(data.end(), {'W', 'X', 'Y', 'Z', k});
+    data.insert(data.end(), {'U', 'V', 'W', 'X', 'Y', 'Z', k});
     const Bytes filler = RandomBytes(40, 100 + k);
     data.insert(data.end(), filler.begin(), filler.end());
   }
   const struct {
     uint8_t occurrence;
-    uint32_t rowsLength;  // what the rows find; trees find 5
-  } cases[] = {{15, 5}, {3, 4}};
+    uint32_t rowsLength;  // what the rows find; trees find 7
+  } cases[] = {{15, 7}, {3, 6}};
   for (const auto& c : cases) {
     Bytes probe = data;
     const size_t start = probe.size();
-    probe.insert(probe.end(), {'W', 'X', 'Y', 'Z', c.occurrence, 0xEE});
+    probe.insert(probe.end(), {'U', 'V', 'W', 'X', 'Y', 'Z', c.occurrence, 0xEE, 0xEE, 0xEE});
     for (Kind kind : {Kind::BinaryTree, Kind::HashRows}) {
       SCOPED_TRACE(std::string(NameOf(kind)) + ", occurrence " + std::to_string(c.occurrence));
       MatchFinderSettings settings;
@@ -434,9 +435,9 @@ TEST(MatchFinder, HashRowsSearchOnlyTheNewestPositionsOfARow) {
       LzMatch matches[MatchFinder::MAX_MATCHES];
       const uint32_t count = finder.Find(matches);
       ASSERT_NE(count, 0u);
-      const uint32_t length = kind == Kind::HashRows ? c.rowsLength : 5;
+      const uint32_t length = kind == Kind::HashRows ? c.rowsLength : 7;
       EXPECT_EQ(matches[count - 1].length, length) << Describe(matches, count);
-      const size_t source = length == 5 ? at[c.occurrence] : at.back();
+      const size_t source = length == 7 ? at[c.occurrence] : at.back();
       EXPECT_EQ(matches[count - 1].distance, start - source);
     }
   }
