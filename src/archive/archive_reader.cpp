@@ -119,12 +119,6 @@ bool ArchiveReader::LocateArchive(FileHandle file) {
 }
 
 bool ArchiveReader::ReadNextHeader(EntryRecord& record) {
-  const bool more = WalkNextHeader(record);
-  PlaceFileAtCursor(archiveFile_);
-  return more;
-}
-
-bool ArchiveReader::WalkNextHeader(EntryRecord& record) {
   cursor_ = walkPosition;
   return ReadHeaderBlocks(record);
 }
@@ -358,7 +352,7 @@ bool ArchiveReader::FindFirstEntry(int64_t& position) {
     std::memset(&record, 0, sizeof record);
     record.name = name;
     name[0] = '\0';
-    found = WalkNextHeader(record);
+    found = ReadNextHeader(record);
     ReleaseEntryComment(record);
   } while (found && !record.isEntry);
   continuationAllowed = false;

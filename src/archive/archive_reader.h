@@ -85,10 +85,9 @@ class ArchiveReader : public ArchiveState {
   // into record (cleared by the caller, its name a PATH_BUFFER_SIZE buffer)
   // and moves walkPosition past it and its data. False when the walk ends:
   // end block, authenticity block, end of file, or an error (result set).
+  // The file's position is left alone: packed data is read at a position
+  // of its own (ReadAt).
   bool ReadNextHeader(EntryRecord& record);
-  // ReadNextHeader without placing the file: for walks that read no packed
-  // data, and for reads of it that name their position (ReadAt).
-  bool WalkNextHeader(EntryRecord& record);
   // Up to count bytes of file at position, through the walk's read-ahead, so
   // that the packed data of a small entry comes with its header: bytes read,
   // 0 at the end of the file, -1 on failure. The file's position is left

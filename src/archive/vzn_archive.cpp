@@ -229,7 +229,7 @@ void VznArchive::ListVolume(const EntryList* include, const EntryList* exclude, 
   EntryStep step;
   for (;;) {
     EntryRecord& record = step.Next();
-    if (!reader.WalkNextHeader(record)) return;
+    if (!reader.ReadNextHeader(record)) return;
     if (record.isEntry == 0) continue;
     record.methodCode = ListingMethodCode(record.method);
     if ((record.flags & ENTRY_CONTINUED_FROM_PREVIOUS) != 0 && state.havePrevious &&
@@ -464,7 +464,7 @@ void VznArchive::AnnounceVolumeTotal(const EntryList* include, const EntryList* 
   reader.continuationAllowed = true;
   uint64_t total = 0;
   EntryStep step;
-  while (reader.WalkNextHeader(step.Next())) {
+  while (reader.ReadNextHeader(step.Next())) {
     const EntryRecord& record = step.record;
     if (record.isEntry == 0 || std::strcmp(record.name, lastEntryName) == 0) continue;
     std::memcpy(lastEntryName, record.name, sizeof lastEntryName);
@@ -483,7 +483,7 @@ void VznArchive::WalkVolume() {
   reader.walkEndMarkSeen = false;
   for (;;) {
     EntryRecord& record = step.Next();
-    if (!reader.WalkNextHeader(record)) break;
+    if (!reader.ReadNextHeader(record)) break;
     if (record.isEntry != 0 && ProcessEntry(record) == Step::End) return;
   }
   if (!reader.walkEndMarkSeen) Fail(RESULT_INVALID_DATA);
@@ -786,7 +786,7 @@ bool VznArchive::OpenNextPart(UnpackStream& stream) {
   reader.continuationAllowed = true;
   EntryStep step;
   do {
-    if (resultCode != 0 || !reader.WalkNextHeader(step.Next())) {
+    if (resultCode != 0 || !reader.ReadNextHeader(step.Next())) {
       Fail(RESULT_INVALID_DATA);
       return false;
     }

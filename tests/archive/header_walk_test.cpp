@@ -83,7 +83,6 @@ TEST_F(HeaderWalkTest, ThePayloadArchivesFirstBlockReadsAsDocumented) {
   EXPECT_EQ(r.laBlockPosition, -1);
   EXPECT_EQ(r.commentPosition, -1);
   EXPECT_EQ(reader.walkPosition, kFirst + 46 + 5728);
-  EXPECT_EQ(TellPosition(harness.archiveFile), kFirst + 46);  // at the packed data
   // The end block stops the walk; the bytes after it are never read.
   EXPECT_FALSE(harness.Next()->ok);
   EXPECT_EQ(harness.resultCode, 0);
@@ -263,7 +262,6 @@ TEST_F(HeaderWalkTest, ExtensionAndCommentBlocksBelongToTheEntry) {
   EXPECT_STREQ(r.comment, "note");
   EXPECT_EQ(r.commentLength, 4u);
   EXPECT_EQ(r.headerSize, commentAt + static_cast<int64_t>(comment.size()) - kFirst);
-  EXPECT_EQ(TellPosition(harness.archiveFile), kFirst + r.headerSize);
   EXPECT_EQ(reader.walkPosition, kFirst + r.headerSize + 4);
   EXPECT_FALSE(harness.Next()->ok);
   EXPECT_EQ(harness.resultCode, 0);
@@ -372,7 +370,6 @@ TEST_F(EncryptedWalkTest, BlocksOccupyTheirLengthPrefixAndCipherBytes) {
   EXPECT_EQ(file->record.dsBlockPosition, kFirst + static_cast<int64_t>(entry.size()));
   EXPECT_EQ(file->record.commentPosition, kFirst + static_cast<int64_t>(entry.size() + ds.size()));
   EXPECT_STREQ(file->record.comment, "c");
-  EXPECT_EQ(TellPosition(harness.archiveFile), kFirst + file->record.headerSize);
   EXPECT_EQ(reader.walkPosition, kFirst + file->record.headerSize + 10);
   auto dir = harness.Next();
   ASSERT_TRUE(dir->ok);
